@@ -92,14 +92,26 @@ SlotBufferLock::~SlotBufferLock() {
     if (indices_ != nullptr) indexBuffer_->Unlock();
 }
 
+namespace {
+
+// Copies as many of values as room holds; an empty vector may have no
+// storage at all, and memcpy must not see its null pointer.
+template <typename T>
+void CopyPrefix(void* destination, const std::vector<T>& values, size_t room) {
+    const size_t count = std::min(values.size(), room);
+    if (count != 0) std::memcpy(destination, values.data(), count * sizeof(T));
+}
+
+}  // namespace
+
 void SlotBufferLock::Write(const graph::SlotGeometry& geometry) {
     const size_t vertexRoom = large_ ? slot_.largeVertexCapacity : static_cast<size_t>(kSlotVertexCapacity);
     const size_t indexRoom = large_ ? slot_.largeIndexCapacity : static_cast<size_t>(kSlotIndexCapacity);
-    std::memcpy(vertices_, geometry.vertices.data(), std::min(geometry.vertices.size(), vertexRoom) * sizeof(GraphVertex));
+    CopyPrefix(vertices_, geometry.vertices, vertexRoom);
     if (large_)
-        std::memcpy(indices_, geometry.indices.data(), std::min(geometry.indices.size(), indexRoom) * sizeof(uint32_t));
+        CopyPrefix(indices_, geometry.indices, indexRoom);
     else
-        std::memcpy(indices_, geometry.indices16.data(), std::min(geometry.indices16.size(), indexRoom) * sizeof(uint16_t));
+        CopyPrefix(indices_, geometry.indices16, indexRoom);
     // Data back within the fixed buffers' size, or a script: the large ones
     // are let go rather than held for a size that may not come again.
     if (!large_) ReleaseLargeBuffers(slot_);
