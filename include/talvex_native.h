@@ -225,6 +225,21 @@ TALVEX_NATIVE_API int32_t talvex_get_slot_indices(int32_t handle, int32_t slot, 
  * checks are made in this order; pixels is written only on success. */
 TALVEX_NATIVE_API int32_t talvex_render_picture(int32_t handle, uint32_t *pixels, int32_t width, int32_t height);
 
+/* Writes one full turn of the chart about its height axis as an animated GIF
+ * that loops forever: frames pictures (1 .. 720) as talvex_render_picture
+ * draws them, the first at the current view, each turned 360 / frames degrees
+ * further (the azimuth in the chart look, the turn about the vertical axis in
+ * the classic one), 6 hundredths of a second apart; one palette of 256
+ * colours chosen from all frames, Floyd-Steinberg dithered. The view is left
+ * as it was. The file is replaced whole or left as it was.
+ * Returns 0; E_FAIL for an invalid handle or a control without a device;
+ * E_POINTER for a null path; E_INVALIDARG (0x80070057) for frames outside
+ * 1 .. 720; E_ACCESSDENIED (0x80070005) when the file cannot be written;
+ * 0x800700A1 when the path names a folder or a device; a device code as
+ * talvex_render_picture gives when a frame cannot be drawn;
+ * D3DERR_NOTAVAILABLE (0x8876086A) from a library built without giflib. */
+TALVEX_NATIVE_API int32_t talvex_save_turntable(int32_t handle, const char *path, int32_t frames);
+
 /* The number of threads the software device draws every picture with, in
  * every control of the process from the next frame on: 0 (the default) lets
  * it choose (one thread for small pictures, otherwise one per core, at most

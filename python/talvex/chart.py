@@ -22,6 +22,8 @@ _CHART_ID = 1
 _KINDS = {0: "none", 1: "point", 2: "curve", 3: "surface", 4: "cloud"}
 _MAX_SIDE = 16384
 _SLOTS = 3
+# D3DERR_NOTAVAILABLE: from a library built without giflib, for turntables.
+_NOT_AVAILABLE = -2005530518
 _MAX_DRAG = 30000
 
 #: A file name: str or an os.PathLike of str (pathlib.Path).
@@ -635,6 +637,24 @@ class Chart:
             self._save_bmp(name)
         else:
             raise ValueError("save writes .png or .bmp files, not %r" % name)
+
+    def save_turntable(self, path: PathType, frames: int = 36) -> None:
+        """Writes one full turn about the height axis as an animated GIF that
+        loops forever (calculating first, as picture()): frames pictures
+        (1 ... 720), the first at the current view, 6 hundredths of a second
+        apart, under one palette chosen from them all and dithered. The view
+        is left as it was; the file is written whole or not at all."""
+        name = _path(path)
+        if not name.lower().endswith(".gif"):
+            raise ValueError("save_turntable writes a .gif file, not %r" % name)
+        count = _in_range(frames, "frames", 1, 720)
+        if not self._lib.has("talvex_save_turntable"):
+            raise RuntimeError("this libtalvex has no turntables: build the library of this package")
+        self._calculate_if_changed()
+        code = int(self._lib.talvex_save_turntable(self.handle, os.fsencode(name), count))
+        if code == _NOT_AVAILABLE:
+            raise RuntimeError("this libtalvex was built without giflib (libgif-dev): it writes no turntables")
+        _check(code, "save_turntable %s" % name)
 
     def _repr_png_(self) -> bytes:
         return self.png()

@@ -139,6 +139,56 @@ def decode_png(data):
     return rows[:, 1:].reshape(height, width, 3)
 
 
+def gif_blocks(data):
+    """The frames' sizes and the application extensions of a GIF file, read
+    block by block (the layout giflib writes: a global colour table, no local
+    ones)."""
+    import struct
+    assert data[:6] == b"GIF89a"
+    flags = data[10]
+    at = 13 + (3 << ((flags & 7) + 1) if flags & 0x80 else 0)
+    frames, applications = [], []
+
+    def sub_blocks(at):
+        body = b""
+        while data[at]:
+            body += data[at + 1: at + 1 + data[at]]
+            at += 1 + data[at]
+        return body, at + 1
+
+    while data[at] != 0x3B:
+        if data[at] == 0x21:
+            label = data[at + 1]
+            body, at = sub_blocks(at + 2)
+            if label == 0xFF:
+                applications.append(body)
+        else:
+            assert data[at] == 0x2C
+            frames.append(struct.unpack_from("<HH", data, at + 5))
+            _, at = sub_blocks(at + 11)
+    return frames, applications
+
+
+def test_a_turntable_is_one_looping_gif_and_leaves_the_view(surface, tmp_path):
+    surface.turn(20, 10)
+    angles, picture = surface.view_angles, surface.picture()
+    surface.save_turntable(tmp_path / "turn.gif", frames=5)
+    frames, applications = gif_blocks((tmp_path / "turn.gif").read_bytes())
+    assert frames == [(200, 150)] * 5
+    assert applications == [b"NETSCAPE2.0\x01\x00\x00"], "loops forever"
+    assert surface.view_angles == angles and (surface.picture() == picture).all()
+
+
+@pytest.mark.parametrize("path, frames, error", [
+    ("turn.png", 36, ValueError), ("turn.gif", 0, ValueError), ("turn.gif", 721, ValueError),
+    ("turn.gif", 2.5, TypeError), ("missing/turn.gif", 2, talvex.TalvexError),
+])
+def test_a_turntable_refused_writes_nothing(surface, tmp_path, path, frames, error):
+    with pytest.raises(error):
+        surface.save_turntable(tmp_path / path, frames=frames)
+    assert not list(tmp_path.rglob("*.gif")) and not list(tmp_path.rglob("*.png"))
+
+
 def test_a_closed_chart_refuses_calls_and_frees_its_handle():
     with talvex.Chart() as chart:
         handle = chart.handle

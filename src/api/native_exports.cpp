@@ -251,6 +251,10 @@ TALVEX_NATIVE_API int32_t talvex_render_picture(int32_t handle, uint32_t* pixels
     return Act(handle, [&](ChartControl& c) { return c.DrawPicture(pixels, width, height); });
 }
 
+TALVEX_NATIVE_API int32_t talvex_save_turntable(int32_t handle, const char* path, int32_t frames) {
+    return Act(handle, [&](ChartControl& c) { return c.SaveTurntable(path, frames); });
+}
+
 TALVEX_NATIVE_API int32_t talvex_get_view_angles(int32_t handle, double* aboutX, double* aboutY, double* aboutZ) {
     return Act(handle, [&](ChartControl& c) {
         if (aboutX == nullptr || aboutY == nullptr || aboutZ == nullptr) return talvex::kPointer;

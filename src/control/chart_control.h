@@ -127,6 +127,9 @@ public:
     // The current frame into pixels, as SaveBMP would save it (native
     // platform only; control/picture.cpp).
     Result DrawPicture(uint32_t* pixels, int32_t pictureWidth, int32_t pictureHeight);
+    // One full turn about the height axis as an animated GIF of so many
+    // frames (native platform with giflib only; control/turntable.cpp).
+    Result SaveTurntable(const char* path, int32_t frames);
 
     // Window (control/window_procedure.cpp).
     Result Move(int32_t x, int32_t y, int32_t newWidth, int32_t newHeight, bool repaint);

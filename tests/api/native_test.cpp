@@ -2,6 +2,7 @@
 // picture in memory (Linux only).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -245,6 +246,70 @@ TEST_F(Native, PictureFailures) {
     // A control sized 0 x 0 has no picture to hand out.
     ASSERT_EQ(TALVEX_ControlSize(handle, 0, 0), 0);
     EXPECT_EQ(talvex_render_picture(handle, pixels.data(), 0, 0), kInvalidArgument);
+}
+
+// A turntable is written whole from the view shown, which it leaves as it
+// was; a refused or failed one leaves the file that was there untouched.
+// (talvex-plot's test reads the frames back.)
+TEST_F(Native, TurntableLeavesTheViewAndRefusesWhole) {
+    ASSERT_EQ(SetScript(0, "z = x*y"), 0);
+    ASSERT_EQ(TALVEX_ControlCalculate(handle), 0);
+    ASSERT_EQ(talvex_turn_view(handle, 17, 5), 0);
+    double before[3], after[3];
+    ASSERT_EQ(talvex_get_view_angles(handle, &before[0], &before[1], &before[2]), 0);
+    const std::vector<uint32_t> shown = Picture(320, 240);
+
+    const std::string gif = UniquePath(".gif");
+    ASSERT_EQ(talvex_save_turntable(handle, gif.c_str(), 3), 0);
+    ASSERT_EQ(talvex_get_view_angles(handle, &after[0], &after[1], &after[2]), 0);
+    EXPECT_EQ(std::vector<double>(before, before + 3), std::vector<double>(after, after + 3));
+    EXPECT_EQ(Picture(320, 240), shown);
+    std::FILE* file = std::fopen(gif.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char signature[6] = {};
+    EXPECT_EQ(std::fread(signature, 1, 6, file), 6u);
+    std::fclose(file);
+    EXPECT_EQ(std::string(signature, 6), "GIF89a");
+
+    const int32_t uninitialised = TALVEX_ControlCreate();
+    const std::string folder = ::testing::TempDir();
+    const struct {
+        int32_t handle;
+        const char* path;
+        int32_t frames;
+        int32_t expected;
+    } cases[] = {
+        {0, gif.c_str(), 3, kFail},
+        {uninitialised, gif.c_str(), 3, kFail},
+        {handle, nullptr, 3, kPointer},
+        {handle, gif.c_str(), 0, kInvalidArgument},
+        {handle, gif.c_str(), 721, kInvalidArgument},
+        {handle, folder.c_str(), 2, static_cast<int32_t>(0x800700A1u)},
+        {handle, "/nonexistent/turn.gif", 2, static_cast<int32_t>(0x80070005u)},
+    };
+    // A file that the refusals must leave as it is.
+    const std::string kept = UniquePath("_kept.gif");
+    ASSERT_EQ(talvex_save_turntable(handle, kept.c_str(), 1), 0);
+    for (const auto& c : cases) {
+        EXPECT_EQ(talvex_save_turntable(c.handle, c.path == gif.c_str() ? kept.c_str() : c.path, c.frames), c.expected)
+            << (c.path != nullptr ? c.path : "null") << " " << c.frames;
+    }
+    ASSERT_EQ(talvex_get_view_angles(handle, &after[0], &after[1], &after[2]), 0);
+    EXPECT_EQ(std::vector<double>(before, before + 3), std::vector<double>(after, after + 3));
+    std::FILE* one = std::fopen(kept.c_str(), "rb");
+    ASSERT_NE(one, nullptr);
+    std::fseek(one, 0, SEEK_END);
+    const long oneFrame = std::ftell(one);
+    std::fclose(one);
+    ASSERT_EQ(talvex_save_turntable(handle, gif.c_str(), 3), 0);
+    std::FILE* three = std::fopen(gif.c_str(), "rb");
+    ASSERT_NE(three, nullptr);
+    std::fseek(three, 0, SEEK_END);
+    EXPECT_LT(oneFrame, std::ftell(three)) << "the refusals kept the one-frame file";
+    std::fclose(three);
+    TALVEX_ControlDestroy(uninitialised);
+    std::remove(gif.c_str());
+    std::remove(kept.c_str());
 }
 
 struct Angles {

@@ -14,6 +14,7 @@
 
 #include "../temp_path.h"
 #include "common/bmp_file.h"
+#include "common/file_replace.h"
 
 namespace {
 

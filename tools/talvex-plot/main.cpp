@@ -22,7 +22,6 @@
 #include "../common/picture_files.h"
 #include "../common/data_options.h"
 #if defined(TALVEX_HAVE_GIF)
-#include "../common/gif_file.h"
 #endif
 #include "../common/scripts.h"
 #include "../common/style_options.h"
@@ -228,34 +227,14 @@ int ReportFailedSlots(int32_t chart, int slotCount) {
     return failed;
 }
 
-// One full turn of the chart's view about the height axis (the azimuth in
-// the chart look, the turn about the vertical axis in the classic one) as an
-// animated GIF of so many frames; the view is left as it was. "" or what is
-// wrong.
+// One full turn of the chart's view about the height axis as an animated GIF
+// of so many frames; "" or what is wrong.
 std::string WriteTurntable(int32_t chart, const std::string& path, int frames) {
-    double first = 0, second = 0, third = 0;
-    if (talvex_get_view_angles(chart, &first, &second, &third) != 0) return "the view's angles cannot be read";
-    std::vector<Picture> pictures(static_cast<size_t>(frames));
-    int32_t result = 0;
-    for (int f = 0; f < frames && result == 0; ++f) {
-        Picture& picture = pictures[static_cast<size_t>(f)];
-        picture.width = TALVEX_ControlGetWidth(chart);
-        picture.height = TALVEX_ControlGetHeight(chart);
-        picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
-        result = talvex_set_view_angles(chart, first, second + 360.0 * f / frames, third);
-        if (result == 0) result = talvex_render_picture(chart, picture.pixels.data(), picture.width, picture.height);
-    }
-    talvex_set_view_angles(chart, first, second, third);
-    if (result != 0) return std::string("a frame could not be drawn: ") + talvex_error_text(result);
-#if defined(TALVEX_HAVE_GIF)
-    std::string reason;
-    // 6 hundredths of a second a frame: 36 frames turn once in about 2 s.
-    if (!WriteAnimatedGif(path, pictures, 6, &reason)) return reason;
-    return "";
-#else
-    (void)path;
-    return "this talvex-plot was built without giflib (libgif-dev)";
-#endif
+    const int32_t result = talvex_save_turntable(chart, path.c_str(), frames);
+    if (result == 0) return "";
+    // The one refusal whose sentence, a device's, would mislead here.
+    if (result == static_cast<int32_t>(0x8876086A)) return "this libtalvex was built without giflib (libgif-dev)";
+    return talvex_error_text(result);
 }
 
 // The host window and the chart, released on every way out of Plot.

@@ -1,14 +1,12 @@
-#include "gif_file.h"
+#include "common/gif_file.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+namespace talvex::render {
 
 namespace {
 
@@ -37,12 +35,20 @@ void Measure(Box& box) {
         }
 }
 
+// giflib's output function: appends to the std::vector<uint8_t> the file was
+// opened with.
+int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    bytes->insert(bytes->end(), data, data + length);
+    return length;
+}
+
 }  // namespace
 
-std::vector<uint32_t> ChoosePalette(const std::vector<Picture>& frames) {
+std::vector<uint32_t> ChoosePalette(const std::vector<GifFrame>& frames) {
     std::vector<uint64_t> count(32768, 0);
     std::vector<std::array<uint64_t, 3>> sum(32768, {0, 0, 0});
-    for (const Picture& frame : frames)
+    for (const GifFrame& frame : frames)
         for (uint32_t pixel : frame.pixels) {
             const uint32_t cell = ((pixel >> 9) & 0x7C00) | ((pixel >> 6) & 0x3E0) | ((pixel >> 3) & 0x1F);
             ++count[cell];
@@ -89,7 +95,7 @@ std::vector<uint32_t> ChoosePalette(const std::vector<Picture>& frames) {
     return palette;
 }
 
-std::vector<uint8_t> DitherFrame(const Picture& frame, const std::vector<uint32_t>& palette) {
+std::vector<uint8_t> DitherFrame(const GifFrame& frame, const std::vector<uint32_t>& palette) {
     // The nearest colour of each histogram cell, found once.
     std::vector<int16_t> nearest(32768, -1);
     const auto closest = [&](int r, int g, int b) {
@@ -135,29 +141,23 @@ std::vector<uint8_t> DitherFrame(const Picture& frame, const std::vector<uint32_
     return indices;
 }
 
-bool WriteAnimatedGif(const std::string& path, const std::vector<Picture>& frames, int delayHundredths,
-                      std::string* reason) {
+std::vector<uint8_t> EncodeAnimatedGif(const std::vector<GifFrame>& frames, int delayHundredths,
+                                       std::string* reason) {
+    std::vector<uint8_t> bytes;
     const auto fail = [&](const std::string& why, GifFileType* gif) {
         if (gif != nullptr) {
             int ignored = 0;
             EGifCloseFile(gif, &ignored);
         }
-        std::remove(path.c_str());
         if (reason != nullptr) *reason = why;
-        return false;
+        return std::vector<uint8_t>();
     };
     if (frames.empty()) return fail("no frame to write", nullptr);
     const std::vector<uint32_t> palette = ChoosePalette(frames);
     int error = 0;
-    // Made as any other file the tools write (the umask decides), not
-    // readable by its owner alone as giflib's own open makes it.
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (descriptor < 0) return fail(std::strerror(errno), nullptr);
-    GifFileType* gif = EGifOpenFileHandle(descriptor, &error);
-    if (gif == nullptr) {
-        close(descriptor);
-        return fail(GifErrorString(error), nullptr);
-    }
+    // Into memory: the file is then written whole or not at all.
+    GifFileType* gif = EGifOpen(&bytes, AppendBytes, &error);
+    if (gif == nullptr) return fail(GifErrorString(error), nullptr);
     EGifSetGifVersion(gif, true);
     GifColorType colors[256];
     for (size_t i = 0; i < 256; ++i)
@@ -174,7 +174,7 @@ bool WriteAnimatedGif(const std::string& path, const std::vector<Picture>& frame
         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_OK || EGifPutExtensionBlock(gif, 3, loop) != GIF_OK ||
         EGifPutExtensionTrailer(gif) != GIF_OK)
         return fail(GifErrorString(gif->Error), gif);
-    for (const Picture& frame : frames) {
+    for (const GifFrame& frame : frames) {
         if (frame.width != width || frame.height != height) return fail("frames of different sizes", gif);
         GraphicsControlBlock control{};
         control.DelayTime = delayHundredths;
@@ -189,10 +189,8 @@ bool WriteAnimatedGif(const std::string& path, const std::vector<Picture>& frame
             if (EGifPutLine(gif, indices.data() + static_cast<size_t>(y) * static_cast<size_t>(width), width) != GIF_OK)
                 return fail(GifErrorString(gif->Error), gif);
     }
-    if (EGifCloseFile(gif, &error) != GIF_OK) {
-        std::remove(path.c_str());
-        if (reason != nullptr) *reason = GifErrorString(error);
-        return false;
-    }
-    return true;
+    if (EGifCloseFile(gif, &error) != GIF_OK) return fail(GifErrorString(error), nullptr);
+    return bytes;
 }
+
+}  // namespace talvex::render
