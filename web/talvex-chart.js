@@ -206,6 +206,53 @@
       this.redraw();
     }
 
+    // The classic look's settings, as the 33 functions set them: zoom
+    // (0 .. 100), background and pointColor (0xRRGGBB), solid, points, axes,
+    // leftHanded, zDistance. Fields not given keep their value.
+    setSettings(options) {
+      const m = this.module, h = this.handle;
+      const calls = {
+        zoom: (v) => m._TALVEX_ControlSetScale(h, v),
+        background: (v) => m._TALVEX_ControlSetBackgroundColor(h, v),
+        pointColor: (v) => m._TALVEX_ControlSetPointColor(h, v),
+        solid: (v) => m._TALVEX_ControlSetSolid(h, v ? 1 : 0),
+        points: (v) => m._TALVEX_ControlSetPointVisible(h, v ? 1 : 0),
+        axes: (v) => m._TALVEX_ControlSetAxisVisible(h, v ? 1 : 0),
+        // The buffers are made anew, empty, for the new direction of z: a
+        // calculation fills them (an empty chart has nothing to fill).
+        leftHanded: (v) => {
+          const code = v ? m._TALVEX_ControlSetLeftHand(h) : m._TALVEX_ControlSetRightHand(h);
+          if (code === 0) m._TALVEX_ControlCalculate(h);
+          return code;
+        },
+        zDistance: (v) => m._TALVEX_ControlSetZDistance(h, v),
+      };
+      for (const [field, value] of Object.entries(options)) {
+        if (!(field in calls)) throw new Error('no setting ' + field);
+        const code = calls[field](value);
+        if (code !== 0) throw new Error(field + ': ' + this.sentence(code));
+      }
+      this.redraw();
+    }
+
+    // The range of an axis (0 x, 1 y, 2 z) that data is drawn in, or the
+    // data's own again for null.
+    setRange(axis, low = null, high = null) {
+      const why = this.module._malloc(256);
+      const code = this.module._talvex_set_axis_range(this.handle, axis, low === null ? NaN : low,
+                                                      high === null ? NaN : high, why, 256);
+      const reason = this.module.UTF8ToString(why);
+      this.module._free(why);
+      if (code !== 0) throw new Error(reason || this.sentence(code));
+      this.redraw();
+    }
+
+    // Whether every data slot shares one box, the union of their ranges.
+    setSharedBox(shared) {
+      this.module._talvex_set_shared_box(this.handle, shared ? 1 : 0);
+      this.redraw();
+    }
+
     // The view's angles in degrees, as talvex_set_view_angles takes them
     // (the chart style: elevation, azimuth, roll).
     setView(first, second, third) {

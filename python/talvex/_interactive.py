@@ -61,8 +61,15 @@ def interactive_html(chart: "Chart", data: Dict[int, Dict[str, Any]]) -> str:
         "data": {str(slot): {key: value if key == "kind" or value is None else _plain(value)
                              for key, value in values.items()}
                  for slot, values in data.items()},
+        "settings": {"background": chart.background, "pointColor": chart.point_color,
+                     "solid": chart.solid, "points": chart.points, "axes": chart.axes,
+                     "leftHanded": chart.left_handed, "zDistance": chart.z_distance},
+        "ranges": [chart.get_range(axis) for axis in range(3)],
+        "sharedBox": chart.shared_box,
         "view": list(chart.view_angles),
     }
+    if chart._zoom is not None:
+        spec["settings"]["zoom"] = chart._zoom
     element = "talvex-" + uuid.uuid4().hex
     # The module and the chart class once a page, however many charts it shows.
     module = "if (typeof createTalvexModule === 'undefined') {\n%s\n}" % _web_file("talvex.js")
@@ -71,6 +78,9 @@ def interactive_html(chart: "Chart", data: Dict[int, Dict[str, Any]]) -> str:
   const spec = %s;
   const holes = (values) => Array.isArray(values) ? values.map(holes) : (values === null ? NaN : values);
   TalvexChart.create(document.getElementById('%s'), {style: spec.style, scripts: spec.scripts}).then((chart) => {
+    chart.setSettings(spec.settings);
+    spec.ranges.forEach((range, axis) => { if (range) chart.setRange(axis, range[0], range[1]); });
+    chart.setSharedBox(spec.sharedBox);
     for (const [slot, d] of Object.entries(spec.data)) {
       const s = Number(slot);
       if (d.kind === 'grid') chart.setGrid(s, holes(d.z), d.x && holes(d.x), d.y && holes(d.y));

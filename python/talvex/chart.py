@@ -170,6 +170,10 @@ class Chart:
         self._scripts: Dict[int, str] = {}
         # The slots that hold a host's data (set_grid, set_points ...).
         self._data: Set[int] = set()
+        # The zoom last set: the library's own starting factor (1.0) is no
+        # setting's, and a setting read back may be one lower, so a copy of
+        # the chart (interactive()) repeats what was set, not what reads back.
+        self._zoom: Optional[int] = None
         self._changed = False
         width, height = _size(width, height)
         self._window = self._lib.talvex_window_create(width, height)
@@ -438,7 +442,9 @@ class Chart:
 
     @zoom.setter
     def zoom(self, value: int) -> None:
-        self._lib.TALVEX_ControlSetScale(self.handle, _in_range(value, "zoom", 0, 100))
+        zoom = _in_range(value, "zoom", 0, 100)
+        self._lib.TALVEX_ControlSetScale(self.handle, zoom)
+        self._zoom = zoom
 
     @property
     def background(self) -> int:

@@ -10,6 +10,20 @@ import pytest
 import talvex
 
 
+def _classic() -> talvex.Chart:
+    """The classic look with every setting away from its default, and a data
+    slot in a host's range."""
+    chart = talvex.Chart(240, 180)
+    chart.set_script(0, "x = 3*cos(t)\ny = 3*sin(t)\nz = t/2")
+    chart.set_grid(1, np.outer(np.arange(4.0), np.arange(5.0)))
+    chart.set_range("z", -20, 20)
+    chart.shared_box = True
+    chart.zoom, chart.background, chart.point_color = 55, 0x203040, 0xFFFF00
+    chart.solid, chart.points, chart.axes, chart.left_handed, chart.z_distance = False, False, True, True, 2.25
+    chart.turn(15, 25)
+    return chart
+
+
 def _chart() -> talvex.Chart:
     chart = talvex.Chart(240, 180, style=talvex.Style(title="Live", samples=4))
     chart.set_script(0, "z = sin(x)*cos(y)")
@@ -32,11 +46,12 @@ def test_the_html_holds_the_module_and_the_chart():
     assert isinstance(live, talvex.Interactive) and "z = x*y" in live._repr_html_()
 
 
-def test_the_browser_draws_the_charts_own_picture(tmp_path):
+@pytest.mark.parametrize("make", [_chart, _classic])
+def test_the_browser_draws_the_charts_own_picture(tmp_path, make):
     webdriver = pytest.importorskip("selenium.webdriver")
     if shutil.which("chromedriver") is None:
         pytest.skip("no chromedriver")
-    with _chart() as chart:
+    with make() as chart:
         page = str(tmp_path / "live.html")
         chart.interactive().save(page)
         expected = chart.picture()

@@ -45,3 +45,6 @@ def test_the_example_notebook_runs_and_shows_its_pictures(installed_venv, tmp_pa
     assert (tmp_path / "talvex-example.png").read_bytes() == pictures[2]
     assert any("talvex.Chart 480x360, scripts in slots 0, 1" in "".join(output.get("text", ""))
                for output in cells[2]["outputs"])
+    # The live chart goes along as HTML (the web suite opens an export of it).
+    assert any('class="talvex-interactive"' in "".join(output.get("data", {}).get("text/html", ""))
+               for output in cells[3]["outputs"])

@@ -9,28 +9,18 @@ the first picture.
 
 playground_test.py PAGE_DIRECTORY TALVEX_PLOT WORK_DIRECTORY
 """
-import functools
-import http.server
 import os
 import struct
 import subprocess
 import sys
-import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
+from browser import canvas_rgb, check, chromium, serve, settle, summary, wait_for
+
 WIDTH, HEIGHT = 800, 600
-failures = []
-
-
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what)
-    if not condition:
-        failures.append(what)
 
 
 def read_bmp(path):
@@ -48,32 +38,6 @@ def read_bmp(path):
     return b"".join(rows)
 
 
-def wait_ready(driver):
-    for _ in range(200):
-        if driver.execute_script("return document.body.dataset.ready") == "yes":
-            return True
-        time.sleep(0.05)
-    return False
-
-
-def canvas_rgb(driver):
-    """The canvas's pixels as r, g, b bytes, top row first."""
-    data = driver.execute_script(
-        "const d = document.getElementById('chart').getContext('2d').getImageData(0, 0, %d, %d).data;"
-        "let s = ''; for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
-        "return btoa(s);" % (WIDTH, HEIGHT))
-    import base64
-    return base64.b64decode(data)
-
-
-def settle(driver):
-    """Waits until the chart has drawn what is pending."""
-    for _ in range(100):
-        if not driver.execute_script("return window.chart.pending"):
-            return
-        time.sleep(0.02)
-
-
 def main():
     page, plot, work = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
@@ -82,52 +46,44 @@ def main():
                    check=True)
     native = read_bmp(reference)
 
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=page)
-    http.server.SimpleHTTPRequestHandler.log_message = lambda *args: None
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-
-    options = Options()
-    for argument in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"]:
-        options.add_argument(argument)
-    driver = webdriver.Chrome(options=options)
-    driver.set_script_timeout(60)
+    server = serve(page)
+    driver = chromium()
     try:
         for url in ["file://" + os.path.join(os.path.abspath(page), "index.html"),
                     "http://127.0.0.1:%d/index.html" % server.server_address[1]]:
             started = time.time()
             driver.get(url)
-            check(wait_ready(driver), "the playground starts from " + url.split(":")[0])
+            check(wait_for(driver, "return document.body.dataset.ready === 'yes'"), "the playground starts from " + url.split(":")[0])
             print("      first picture %.0f ms after the page was asked for" % ((time.time() - started) * 1000))
             settle(driver)
-            check(canvas_rgb(driver) == native, "its picture equals talvex-plot's to the bit")
+            canvas = driver.find_element(By.ID, "chart")
+            check(canvas_rgb(driver, canvas) == native, "its picture equals talvex-plot's to the bit")
 
-        first = canvas_rgb(driver)
+        first = canvas_rgb(driver, canvas)
         area = driver.find_element(By.ID, "script0")
         area.send_keys("*(x")
         settle(driver)
         message = driver.find_element(By.ID, "message0").text
         check(message.startswith("line 1:") and "(" in message, "a broken script is told with its line: " + message)
-        check(canvas_rgb(driver) == first, "and the picture keeps the last good script")
+        check(canvas_rgb(driver, canvas) == first, "and the picture keeps the last good script")
         area.clear()
         area.send_keys("z = x*y/9")
         settle(driver)
         check(driver.find_element(By.ID, "message0").text == "", "a good script clears the message")
-        check(canvas_rgb(driver) != first, "and is drawn")
+        check(canvas_rgb(driver, canvas) != first, "and is drawn")
 
-        canvas = driver.find_element(By.ID, "chart")
-        before = canvas_rgb(driver)
+        before = canvas_rgb(driver, canvas)
         ActionChains(driver).move_to_element(canvas).click_and_hold().move_by_offset(80, 30).release().perform()
         settle(driver)
-        turned = canvas_rgb(driver)
+        turned = canvas_rgb(driver, canvas)
         check(turned != before, "a drag turns the view")
         driver.execute_script("arguments[0].dispatchEvent(new WheelEvent('wheel', {deltaY: -100, bubbles: true,"
                               " cancelable: true}))", canvas)
         settle(driver)
-        check(canvas_rgb(driver) != turned, "the wheel zooms")
+        check(canvas_rgb(driver, canvas) != turned, "the wheel zooms")
         ActionChains(driver).double_click(canvas).perform()
         settle(driver)
-        check(canvas_rgb(driver) == before, "a double click brings the first view back")
+        check(canvas_rgb(driver, canvas) == before, "a double click brings the first view back")
         check(driver.execute_script("return window.chart.png().startsWith('data:image/png;base64,')"),
               "the picture comes as a PNG")
 
@@ -169,8 +125,7 @@ def main():
     finally:
         driver.quit()
         server.shutdown()
-    print("%d checks failed" % len(failures) if failures else "every check passed")
-    return 1 if failures else 0
+    return summary()
 
 
 if __name__ == "__main__":
