@@ -299,8 +299,10 @@
       const m = this.module;
       const code = m._talvex_web_picture(this.handle, this.pixels, this.width, this.height);
       if (code !== 0) return code;
+      // A view of the module's memory, made anew each time (memory that
+      // grows leaves old views empty); putImageData copies it.
       const bytes = new Uint8ClampedArray(m.HEAPU8.buffer, this.pixels, this.width * this.height * 4);
-      this.context.putImageData(new ImageData(new Uint8ClampedArray(bytes), this.width, this.height), 0, 0);
+      this.context.putImageData(new ImageData(bytes, this.width, this.height), 0, 0);
       return 0;
     }
 
