@@ -62,7 +62,14 @@
       if (code !== 0) throw new Error('the chart could not start: ' + this.sentence(code));
       this.pixels = module._malloc(this.width * this.height * 4);
       this.context = canvas.getContext('2d');
-      this.pending = false;
+      this.frameRequested = false;
+      // While the mouse turns or zooms the chart it is drawn at
+      // movingSamples a pixel (null: the style's own), and once more at the
+      // style's samples when the mouse has rested for restMilliseconds.
+      this.movingSamples = 1;
+      this.restMilliseconds = 200;
+      this.restingSamples = null;
+      this.restTimer = null;
       // The last text of each slot that compiled: a failed compile empties
       // a slot, and the picture is to keep what it showed.
       this.goodScripts = ['', '', ''];
@@ -180,6 +187,7 @@
     // equalAspect. Fields not given keep their value. Throws with the
     // library's reason, keeping the old style, for a value it refuses.
     setStyle(options) {
+      this.rested();
       const m = this.module;
       const style = m._malloc(STYLE.size);
       m.HEAPU32[style >> 2] = STYLE.size;
@@ -283,15 +291,59 @@
       this.redraw();
     }
 
+    // Whether a picture is still to come: a frame asked for, or the one
+    // drawn when the mouse rests.
+    get pending() { return this.frameRequested || this.restTimer !== null; }
+
     // Draws on the next animation frame (once, however many changes).
     redraw() {
-      if (this.pending) return;
-      this.pending = true;
+      if (this.frameRequested) return;
+      this.frameRequested = true;
       const frame = global.requestAnimationFrame || ((callback) => setTimeout(callback, 0));
       frame(() => {
-        this.pending = false;
+        this.frameRequested = false;
         this.draw();
       });
+    }
+
+    // The mouse moves the view: fewer samples until it rests. A frame at
+    // one sample takes about half the time of one at four.
+    moving() {
+      if (this.movingSamples === null) return;
+      if (this.restingSamples === null) {
+        const samples = this.samples();
+        if (samples > this.movingSamples) {
+          this.restingSamples = samples;
+          this.samples(this.movingSamples);
+        }
+      }
+      if (this.restTimer !== null) clearTimeout(this.restTimer);
+      this.restTimer = setTimeout(() => this.rested(), this.restMilliseconds);
+    }
+
+    // The mouse rests: the style's own samples again, and a picture with them.
+    rested() {
+      if (this.restTimer !== null) clearTimeout(this.restTimer);
+      this.restTimer = null;
+      if (this.restingSamples === null) return;
+      this.samples(this.restingSamples);
+      this.restingSamples = null;
+      this.redraw();
+    }
+
+    // The style's samples a pixel; with a number, sets them first.
+    samples(count = null) {
+      const m = this.module;
+      const style = m._malloc(STYLE.size);
+      m.HEAPU32[style >> 2] = STYLE.size;
+      m._talvex_get_style(this.handle, style);
+      if (count !== null) {
+        m.HEAP32[(style + STYLE.samples) >> 2] = count;
+        m._talvex_set_style(this.handle, style, 0, 0);
+      }
+      const samples = m.HEAP32[(style + STYLE.samples) >> 2];
+      m._free(style);
+      return samples;
     }
 
     // Draws now; returns the library's code.
@@ -319,10 +371,14 @@
         if (last === null) return;
         const right = event.clientX - last.x, down = event.clientY - last.y;
         last = {x: event.clientX, y: event.clientY};
-        if (right !== 0 || down !== 0) this.turn(right, down);
+        if (right !== 0 || down !== 0) {
+          this.moving();
+          this.turn(right, down);
+        }
       });
       this.canvas.addEventListener('wheel', (event) => {
         event.preventDefault();
+        this.moving();
         this.zoom(event.deltaY < 0 ? 1 : -1);
       }, {passive: false});
       this.canvas.addEventListener('dblclick', () => this.reset());

@@ -116,6 +116,27 @@ def main():
             "return (performance.now() - start) / 20;")
         print("      turning three 100 x 100 surfaces at %d x %d (chart style, 4 samples): %.1f frames a second"
               % (WIDTH, HEIGHT, 1000.0 / milliseconds))
+        # The same under the mouse: drawn at one sample while it moves, at
+        # the style's four once it rests.
+        moving = driver.execute_script(
+            "const c = document.getElementById('chart'), r = c.getBoundingClientRect();"
+            "const at = (x) => ({button: 0, clientX: r.left + x, clientY: r.top + 20, bubbles: true});"
+            "c.dispatchEvent(new MouseEvent('mousedown', at(10)));"
+            "const start = performance.now();"
+            "for (let i = 1; i <= 20; ++i) {"
+            "  window.dispatchEvent(new MouseEvent('mousemove', at(10 + 4 * i))); window.chart.draw(); }"
+            "const milliseconds = (performance.now() - start) / 20;"
+            "const samples = window.chart.samples();"
+            "window.dispatchEvent(new MouseEvent('mouseup', at(90)));"
+            "return [milliseconds, samples];")
+        print("      the same turned by the mouse (one sample while it moves): %.1f frames a second"
+              % (1000.0 / moving[0]))
+        check(moving[1] == 1, "the mouse turns the chart at one sample")
+        settle(driver)
+        rested = canvas_rgb(driver, canvas)
+        driver.execute_script("window.chart.draw()")
+        check(driver.execute_script("return window.chart.samples()") == 4 and canvas_rgb(driver, canvas) == rested,
+              "at rest the chart is drawn at the style's four samples again")
         print("      talvex.js (the module with its wasm and font inside): %d bytes"
               % os.path.getsize(os.path.join(page, "talvex.js")))
         # A server without a favicon is no fault of the page's.
