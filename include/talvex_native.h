@@ -48,14 +48,26 @@ typedef struct TalvexSlotGeometry {
                                      (a host's data): talvex_get_slot_indices has them as 32-bit numbers */
 } TalvexSlotGeometry;
 
-/* What the last TALVEX_ControlCalculate made of slot 0..2's script: its code
- * into *code (0 when the slot was computed or holds no script; a calculation
- * code, talvex_codes.h; E_FAIL when the device's buffers could not take the
- * geometry) and, when text is not null, a sentence that names the cause into
- * text, at most size bytes with the closing 0 (cut to fit): "" for 0,
- * otherwise "script N: ..." with N counted from 1 as in the compile reports,
- * e.g. "script 2: 'k' is used but never defined". SetScript and DelScript of
- * the slot clear it. Each slot keeps its own, so a Calculate that returned 0
+/* A script into slot 0..2, as TALVEX_ControlSetScript compiles it (the same
+ * results: 0, a compile code, 21, E_POINTER for a null text, E_FAIL), from
+ * a text that the library never writes (it compiles its own lower-cased
+ * copy) with LF, CR LF or CR line ends, in any mix. An empty text empties the
+ * slot. What a failed compile stopped at, in words, is then
+ * talvex_get_slot_error's. */
+TALVEX_NATIVE_API int32_t talvex_set_script(int32_t handle, int32_t slot, const char *text);
+
+/* What the last compile or TALVEX_ControlCalculate of slot 0..2's script
+ * failed on: its code into *code (0 when the slot was computed or compiled,
+ * or holds no script; after a SetScript that failed, its compile code; after
+ * a calculation, a calculation code, talvex_codes.h, or E_FAIL when the
+ * device's buffers could not take the geometry) and, when text is not null,
+ * a sentence that names the cause into text, at most size bytes with the
+ * closing 0 (cut to fit): "" for 0, otherwise "script N: ..." with N counted
+ * from 1, e.g. "script 2: 'k' is used but never defined", or for a compile
+ * "script N, line L: ...", naming a comment after a statement whose line
+ * break joined the next line to it ("... (the comment on line 1 joins line 2
+ * to it: put comments on lines of their own)"). SetScript sets it, DelScript
+ * clears it. Each slot keeps its own, so a Calculate that returned 0
  * because another slot was computed still tells what failed here.
  * Returns 0; E_FAIL for an invalid handle; 21 for a slot outside 0..2;
  * E_POINTER for a null code; E_INVALIDARG for a text with a size below 1. */

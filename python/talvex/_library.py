@@ -139,6 +139,7 @@ _NATIVE_FUNCTIONS: Dict[str, Tuple[_CType, List[_CType]]] = {
     "talvex_set_shared_box": (_i32, [_i32, _i32]),
     "talvex_get_shared_box": (_i32, [_i32, ctypes.POINTER(_i32)]),
     "talvex_get_slot_error": (_i32, [_i32, _i32, ctypes.POINTER(_i32), ctypes.c_char_p, _i32]),
+    "talvex_set_script": (_i32, [_i32, _i32, ctypes.c_char_p]),
     "talvex_render_picture": (_i32, [_i32, ctypes.c_void_p, _i32, _i32]),
     "talvex_save_turntable": (_i32, [_i32, ctypes.c_char_p, _i32]),
     "talvex_get_view_angles": (_i32, [_i32, _double_out, _double_out, _double_out]),

@@ -55,9 +55,9 @@ class ScriptError(TalvexError):
     the message reads "script N, line L: sentence" (N counted from 1, as the
     library's and talvex-plot's messages count)."""
 
-    def __init__(self, code: int, line: int, slot: int) -> None:
+    def __init__(self, code: int, line: int, slot: int, message: Optional[str] = None) -> None:
         self.sentence = _codes.compile_sentence(code)
-        super().__init__(code, "script %d, line %d: %s" % (slot + 1, line, self.sentence))
+        super().__init__(code, message or "script %d, line %d: %s" % (slot + 1, line, self.sentence))
         self.line = line
         self.slot = slot
 
@@ -249,7 +249,7 @@ class Chart:
     # -- scripts ----------------------------------------------------------
 
     def set_script(self, slot: int, text: str) -> None:
-        """Compiles text (LF or CR LF line ends) into slot 0, 1 or 2.
+        """Compiles text (LF, CR LF or CR line ends) into slot 0, 1 or 2.
 
         Raises ScriptError (.code, .slot, .line from 1) when it does not
         compile, which leaves the slot empty; an empty text clears the slot.
@@ -257,17 +257,21 @@ class Chart:
         slot = _slot(slot)
         if not isinstance(text, str):
             raise TypeError("a script is a str, not %s" % type(text).__name__)
-        encoded = text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")
-        # The library lower-cases the text in place: it gets a buffer of its own.
-        buffer = ctypes.create_string_buffer(encoded)
+        if "\0" in text:
+            raise ValueError("a script holds no NUL character: the text would end there")
         handle = self.handle
         self._changed = True
         self._scripts.pop(slot, None)
-        code = int(self._lib.TALVEX_ControlSetScript(handle, slot, buffer))
+        if self._lib.has("talvex_set_script"):
+            code = int(self._lib.talvex_set_script(handle, slot, text.encode("utf-8")))
+        else:
+            # The library lower-cases the text in place: a buffer of its own.
+            encoded = text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")
+            code = int(self._lib.TALVEX_ControlSetScript(handle, slot, ctypes.create_string_buffer(encoded)))
         self._data.discard(slot)
         if code != 0:
             line = int(self._lib.TALVEX_ControlScriptGetErrorLine(handle, slot)) + 1
-            raise ScriptError(code, line, slot)
+            raise ScriptError(code, line, slot, self._failure_text(slot))
         if text:
             self._scripts[slot] = text
 
@@ -398,11 +402,21 @@ class Chart:
             if int(self._lib.talvex_get_slot_note(self.handle, slot, text, len(text))) == 0 and text.value:
                 warnings.warn("slot %d: %s" % (slot, text.value.decode("utf-8", "replace")), stacklevel=4)
 
+    def _failure_text(self, slot: int) -> Optional[str]:
+        """The library's sentence of what the slot last failed on, if it has one."""
+        text = ctypes.create_string_buffer(512)
+        code = ctypes.c_int32()
+        if int(self._lib.talvex_get_slot_error(self.handle, slot, ctypes.byref(code), text, len(text))) != 0:
+            return None
+        return text.value.decode("utf-8", "replace") or None
+
     def failures(self) -> Dict[int, Tuple[int, str]]:
         """What the last calculation failed on, by slot: {slot: (code, sentence)}."""
         failures: Dict[int, Tuple[int, str]] = {}
         text = ctypes.create_string_buffer(512)
-        for slot in range(_SLOTS):
+        # A slot emptied by a failed compile keeps that failure (set_script
+        # raised it); only the slots that hold something were calculated.
+        for slot in sorted(set(self._scripts) | self._data):
             code = ctypes.c_int32()
             _check(self._lib.talvex_get_slot_error(self.handle, slot, ctypes.byref(code), text, len(text)),
                    "read slot %d" % slot)

@@ -40,9 +40,23 @@ def test_a_script_that_does_not_compile_says_where_and_why(chart, text, code, li
     assert raised.value.slot == 1
 
 
-def test_lf_and_crlf_scripts_draw_the_same(chart):
+def test_a_comment_that_joined_the_next_line_is_named(chart):
+    with pytest.raises(talvex.ScriptError) as raised:
+        chart.set_script(0, "x = cos(t) # a curve\ny = sin(t)\nz = t")
+    assert (raised.value.code, raised.value.line) == (13, 1)
+    assert str(raised.value).endswith("(the comment on line 1 joins line 2 to it: put comments on lines of their own)")
+    assert chart.failures() == {}, "a compile is no calculation"
+
+
+def test_a_nul_in_a_script_is_refused(chart):
+    with pytest.raises(ValueError, match="NUL"):
+        chart.set_script(0, "z = x\0*y")
+    assert chart.script(0) is None
+
+
+def test_lf_crlf_and_cr_scripts_draw_the_same(chart):
     pictures = []
-    for text in ("w = 4\nz = x*y/w\n", "w = 4\r\nz = x*y/w\r\n"):
+    for text in ("w = 4\nz = x*y/w\n", "w = 4\r\nz = x*y/w\r\n", "w = 4\rz = x*y/w\r"):
         chart.set_script(0, text)
         chart.calculate()
         pictures.append(chart.picture())

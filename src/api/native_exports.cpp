@@ -13,6 +13,7 @@
 #include "api/control_call.h"
 #include "api/style_record.h"
 #include "platform/soft/render_threads.h"
+#include "script/lexer.h"
 #include "talvex.h"
 #include "talvex_native.h"
 
@@ -166,14 +167,24 @@ TALVEX_NATIVE_API int32_t talvex_get_slot_indices(int32_t handle, int32_t slot, 
     });
 }
 
+TALVEX_NATIVE_API int32_t talvex_set_script(int32_t handle, int32_t slot, const char* text) {
+    return Act(handle, [&](ChartControl& c) {
+        // The library's own copy, in the line ends it reads, is what the
+        // compile lower-cases: the caller's text stays as it was.
+        if (text == nullptr) return c.SetScript(slot, nullptr);
+        std::string copy = talvex::script::WithScriptLineEnds(text);
+        return c.SetScript(slot, copy.data());
+    });
+}
+
 TALVEX_NATIVE_API int32_t talvex_get_slot_error(int32_t handle, int32_t slot, int32_t* code, char* text, int32_t size) {
     return Act(handle, [&](ChartControl& c) {
         if (slot < 0 || slot >= talvex::kSlotCount) return talvex::kBadSlot;
         if (code == nullptr) return talvex::kPointer;
         if (text != nullptr && size < 1) return talvex::kInvalidArgument;
         const talvex::ScriptSlot& kept = c.Slot(slot);
-        *code = kept.lastCalculation;
-        if (text != nullptr) CopySentence(kept.lastCalculationText, text, size);
+        *code = kept.lastFailure;
+        if (text != nullptr) CopySentence(kept.lastFailureText, text, size);
         return talvex::kOk;
     });
 }

@@ -94,8 +94,8 @@ Result ChartControl::Calculate() {
                                   ? ComputeDataSlot(slot, FitFor(i), scene_.device, buffers, leftHanded_, cause)
                                   : ComputeSlot(slot, scene_.device, buffers, leftHanded_, cause);
         Trace().Output("--------------");
-        slot.lastCalculation = result;
-        slot.lastCalculationText = result == kOk ? std::string() : FailureSentence(i, result, cause);
+        slot.lastFailure = result;
+        slot.lastFailureText = result == kOk ? std::string() : FailureSentence(i, result, cause);
         if (result == kOk) anyComputed = true;
         else if (!anyScript) firstFailure = result;
         anyScript = true;
@@ -129,8 +129,8 @@ Result ChartControl::SetData(int32_t slot, graph::SlotData data, std::string& wh
         std::string cause;
         const Result result = ComputeDataSlot(target, FitFor(slot), scene_.device,
                                               scene_.slots[static_cast<size_t>(slot)], leftHanded_, cause);
-        target.lastCalculation = result;
-        target.lastCalculationText = result == kOk ? std::string() : FailureSentence(slot, result, cause);
+        target.lastFailure = result;
+        target.lastFailureText = result == kOk ? std::string() : FailureSentence(slot, result, cause);
     }
     ready_ = true;
     return kOk;
@@ -160,8 +160,8 @@ void ChartControl::RefitData() {
         std::string cause;
         const Result result =
             ComputeDataSlot(slot, FitFor(i), scene_.device, scene_.slots[static_cast<size_t>(i)], leftHanded_, cause);
-        slot.lastCalculation = result;
-        slot.lastCalculationText = result == kOk ? std::string() : FailureSentence(i, result, cause);
+        slot.lastFailure = result;
+        slot.lastFailureText = result == kOk ? std::string() : FailureSentence(i, result, cause);
     }
 }
 

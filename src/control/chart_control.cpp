@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "common/trace.h"
 #include "render/device_setup.h"
@@ -236,9 +237,11 @@ Result ChartControl::SetScript(int32_t slot, char* text) {
     const Result result = script::Compile(*target.script, text);
     // The line survives a failed compile so that the host can say where.
     target.lastErrorLine = result != kOk ? script::ErrorLine(*target.script) : 0;
-    // What a calculation said of the old script says nothing of the new one.
-    target.lastCalculation = kOk;
-    target.lastCalculationText.clear();
+    // What a calculation said of the old script says nothing of the new
+    // one; a compile that failed says what stopped it.
+    target.lastFailure = result;
+    target.lastFailureText.clear();
+    if (result != kOk) target.lastFailureText = "script " + std::to_string(slot + 1) + ", " + script::CompileFailure(*target.script, result);
     if (result != kOk || text[0] == '\0') target.script.reset();
     target.data.reset();
     return result;
@@ -258,8 +261,8 @@ Result ChartControl::DelScript(int32_t slot) {
             buffers.buffersFilled = false;
         }
         slots_[slot].lastErrorLine = 0;
-        slots_[slot].lastCalculation = kOk;
-        slots_[slot].lastCalculationText.clear();
+        slots_[slot].lastFailure = kOk;
+        slots_[slot].lastFailureText.clear();
         result = kOk;
     }
     Trace().Output("    done(%d)", result);

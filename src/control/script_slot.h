@@ -32,10 +32,10 @@ struct ScriptSlot {
     // The 0-based line of the last compile of this slot, kept after a failed
     // compile has emptied the slot so that the host can show where it failed.
     int32_t lastErrorLine = 0;
-    // What the last calculation made of this slot's script: 0, or the code
-    // that stopped it and a sentence that names the cause.
-    Result lastCalculation = kOk;
-    std::string lastCalculationText;
+    // What the last compile or calculation of this slot's script failed on:
+    // 0, or the code that stopped it and a sentence that names the cause.
+    Result lastFailure = kOk;
+    std::string lastFailureText;
 };
 
 }  // namespace talvex

@@ -114,6 +114,15 @@ int32_t ResetScript(Script& script) {
 
 int32_t ErrorLine(const Script& script) { return script.lexer.line - 1; }
 
+std::string CompileFailure(const Script& script, int32_t code) {
+    const char* sentence = DescribeCompileCode(code);
+    std::string text = "line " + std::to_string(ErrorLine(script) + 1) + ": " + (sentence != nullptr ? sentence : "failed");
+    if (script.joiningComment > 0)
+        text += " (the comment on line " + std::to_string(script.joiningComment) + " joins line " +
+                std::to_string(script.joiningComment + 1) + " to it: put comments on lines of their own)";
+    return text;
+}
+
 const Symbol* FindSymbol(const Script& script, const std::string& name) {
     if (name.empty()) return nullptr;
     const auto found = script.nameIndex.find(name);
@@ -157,6 +166,7 @@ int32_t Compile(Script& script, char* text) {
     LexerState& lexer = script.lexer;
     lexer.cursor = text;
     lexer.line = 1;
+    script.joiningComment = 0;
     for (char* p = text; *p != '\0'; ++p)
         if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p + ('a' - 'A'));
 
@@ -181,8 +191,12 @@ int32_t Compile(Script& script, char* text) {
         // the line where it began is the line that failed, whatever the
         // lexer read past its end.
         const int32_t statementLine = lexer.line;
+        lexer.commentLine = 0;
         result = CompileStatement(script);
         if (result != kCompileOk) {
+            // A comment read within the statement ended a line of it: the
+            // next line was joined to it, which the failure is likely of.
+            script.joiningComment = lexer.commentLine;
             lexer.line = statementLine;
             break;
         }

@@ -28,6 +28,10 @@ int32_t ResetScript(Script& script);
 int32_t Compile(Script& script, char* text);
 // The 0-based line on which compiling stopped.
 int32_t ErrorLine(const Script& script);
+// What stopped a compile with code, for a reader: "line L: sentence", with
+// the trailing comment that joined the next line to the failed statement
+// named when there is one.
+std::string CompileFailure(const Script& script, int32_t code);
 // The defined symbol of that name, or null.
 const Symbol* FindSymbol(const Script& script, const std::string& name);
 // The index of the name in the script's name table, entered undefined when new.

@@ -36,6 +36,20 @@ void SkipLineFeedOfBreak(LexerState& state) {
 
 }  // namespace
 
+std::string WithScriptLineEnds(const char* text) {
+    std::string out;
+    out.reserve(std::strlen(text) + 16);
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            if (*p == '\r' && p[1] == '\n') ++p;
+            out += "\r\n";
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
 int32_t NextToken(LexerState& state) {
     Token& token = state.token;
     for (;;) {
@@ -63,6 +77,7 @@ int32_t NextToken(LexerState& state) {
                 return kLexOk;
             }
             // The comment and the line break that ends it yield no token.
+            state.commentLine = state.line;
             ++state.cursor;
             SkipLineFeedOfBreak(state);
             continue;

@@ -45,8 +45,15 @@ struct Token {
 struct LexerState {
     const char* cursor = nullptr;
     int32_t line = 1;
+    // The line of the last comment read, whose line break joins the next
+    // line to the one it is on; 0 before any.
+    int32_t commentLine = 0;
     Token token;
 };
+
+// The text with every line end (LF, CR LF or a CR alone) as the CR LF that
+// the lexer reads as one: a lone CR would take the byte after it along.
+std::string WithScriptLineEnds(const char* text);
 
 // Reads the next token into state.token. Returns a LexResult.
 int32_t NextToken(LexerState& state);

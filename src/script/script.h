@@ -64,6 +64,9 @@ public:
     // The defined symbols in the order in which they were first defined.
     std::vector<Symbol*> symbols;
     LexerState lexer;
+    // The line of a comment whose line break joined the next line to the
+    // statement the last compile failed on, or 0.
+    int32_t joiningComment = 0;
 };
 
 }  // namespace talvex::script

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,65 @@ TEST_F(Native, EachSlotTellsWhatItsCalculationFailedOn) {
     EXPECT_EQ(talvex_get_slot_error(handle, 0, nullptr, nullptr, 0), kPointer);
     EXPECT_EQ(talvex_get_slot_error(handle, 0, &code, cut, 0), kInvalidArgument);
     EXPECT_EQ(talvex_get_slot_error(4242, 0, &code, nullptr, 0), kFail);
+}
+
+// talvex_set_script compiles a copy: a literal with capitals (read-only
+// memory) is taken and left alone, every line end works, and a failure is
+// told in words.
+TEST_F(Native, SetScriptTakesAnyTextAndLeavesItAlone) {
+    static const char kLiteral[] = "X = COS(T)\nY = SIN(T)\rZ = T/5\r\nTGRID = 20";
+    const std::string before = kLiteral;
+    ASSERT_EQ(talvex_set_script(handle, 0, kLiteral), 0);
+    EXPECT_EQ(before, kLiteral);
+    ASSERT_EQ(TALVEX_ControlCalculate(handle), 0);
+    EXPECT_EQ(Geometry(0).kind, TALVEX_GRAPH_CURVE);
+    EXPECT_EQ(Geometry(0).samplesU, 21) << "the fourth line, after three kinds of line end";
+
+    int32_t code = -1;
+    char text[256];
+    EXPECT_EQ(talvex_set_script(handle, 1, "x = cos(t) # a curve\ny = sin(t)\nz = t"), 13);
+    EXPECT_EQ(TALVEX_ControlScriptGetErrorLine(handle, 1), 0);
+    ASSERT_EQ(talvex_get_slot_error(handle, 1, &code, text, sizeof text), 0);
+    EXPECT_EQ(code, 13);
+    EXPECT_STREQ(text, "script 2, line 1: a misplaced operand or comma, an empty expression, or a statement that "
+                       "does not start with a name (the comment on line 1 joins line 2 to it: put comments on lines "
+                       "of their own)");
+    EXPECT_EQ(talvex_set_script(handle, 1, "z = 1"), 0);
+    ASSERT_EQ(talvex_get_slot_error(handle, 1, &code, text, sizeof text), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_STREQ(text, "");
+
+    EXPECT_EQ(talvex_set_script(handle, 3, "z = 1"), kBadSlot);
+    EXPECT_EQ(talvex_set_script(handle, 0, nullptr), kPointer);
+    EXPECT_EQ(talvex_set_script(4242, 0, "z = 1"), kFail);
+}
+
+// Every script block of the language's documentation compiles and
+// calculates as written (its indentation in a list aside).
+TEST_F(Native, TheDocumentedScriptsRunAsWritten) {
+    std::ifstream doc(TALVEX_SCRIPTS_DOC);
+    ASSERT_TRUE(doc.is_open()) << TALVEX_SCRIPTS_DOC;
+    std::vector<std::string> blocks;
+    std::string line, indent;
+    bool inside = false;
+    while (std::getline(doc, line)) {
+        const size_t fence = line.find("```");
+        if (fence != std::string::npos && line.find_first_not_of(' ') == fence) {
+            inside = !inside;
+            indent = line.substr(0, fence);
+            if (inside) blocks.emplace_back();
+        } else if (inside) {
+            blocks.back() += (line.compare(0, indent.size(), indent) == 0 ? line.substr(indent.size()) : line) + "\n";
+        }
+    }
+    ASSERT_GE(blocks.size(), 4u);
+    for (const std::string& block : blocks) {
+        ASSERT_EQ(talvex_set_script(handle, 0, block.c_str()), 0) << block;
+        EXPECT_EQ(TALVEX_ControlCalculate(handle), 0) << block;
+        int32_t code = -1;
+        ASSERT_EQ(talvex_get_slot_error(handle, 0, &code, nullptr, 0), 0);
+        EXPECT_EQ(code, 0) << block;
+    }
 }
 
 TEST(NativeTexts, EveryCodeHasItsSentence) {

@@ -154,6 +154,46 @@ TEST(Compiler, DeepNestingCompilesWithoutDeepRecursion) {
     }
 }
 
+// A comment after a statement takes its line break along, joining the next
+// line to the statement: a failure there names the comment.
+TEST(Compiler, FailuresNameTheCommentThatJoinedALine) {
+    const struct {
+        const char* text;
+        const char* failure;
+    } cases[] = {
+        {"x = cos(t) # the curve\ny = sin(t)", "line 1: a misplaced operand or comma, an empty expression, or a "
+                                               "statement that does not start with a name (the comment on line 1 "
+                                               "joins line 2 to it: put comments on lines of their own)"},
+        {"a = 1\nz = x*(y # half\n+ 1) y", "line 2: a misplaced operand or comma, an empty expression, or a statement "
+                                           "that does not start with a name (the comment on line 2 joins line 3 to it: "
+                                           "put comments on lines of their own)"},
+        {"# a comment of its own\nz = x y", "line 2: a misplaced operand or comma, an empty expression, or a statement "
+                                            "that does not start with a name"},
+        {"a = 1 # joins an empty line\n\nz = x y", "line 3: a misplaced operand or comma, an empty expression, or a "
+                                                   "statement that does not start with a name"},
+        {"z = x y # at the end", "line 1: a misplaced operand or comma, an empty expression, or a statement that does "
+                                 "not start with a name"},
+    };
+    for (const auto& c : cases) {
+        CompiledScript s(c.text);
+        ASSERT_NE(s.result, 0) << c.text;
+        EXPECT_EQ(CompileFailure(s.script, s.result), c.failure) << c.text;
+    }
+    // A joined line that compiles is the language's rule, not a failure.
+    EXPECT_EQ(CompiledScript("z = x # and\n+ y").result, 0);
+}
+
+TEST(Compiler, EveryLineEndBecomesTheOneTheLexerReads) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"a\nb", "a\r\nb"},     {"a\r\nb", "a\r\nb"},         {"a\rb", "a\r\nb"},
+        {"a\n\r\nb\r", "a\r\n\r\nb\r\n"}, {"", ""}, {"\r\r", "\r\n\r\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithScriptLineEnds(c.text), c.expected) << c.text;
+}
+
 TEST(Compiler, DescribesEveryCode) {
     for (int32_t code : {0, 2, 6, 7, 8, 9, 10, 11, 12, 13, 20}) EXPECT_NE(DescribeCompileCode(code), nullptr) << code;
     EXPECT_EQ(DescribeCompileCode(5), nullptr);
