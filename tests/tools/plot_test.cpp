@@ -650,23 +650,35 @@ TEST(TalvexPlot, ClosedSurfacesComeOutClosed) {
     }
 }
 
-// Vertices are welded within 1e-9 of the geometry's extent, even when a
-// rounding puts them either side of the grid the welding cuts space into,
-// and no farther: points a little farther apart stay apart, each written
-// as the data gave it.
+// Vertices are welded within 1e-9 of the geometry's extent on each axis,
+// even when a rounding puts them either side of the grid the welding cuts
+// space into, and no farther: points a little farther apart stay apart,
+// each written as the data gave it, and a long axis does not make the
+// others' differences nothing.
 TEST(TalvexPlot, OnlyVerticesWithinTheToleranceAreWelded) {
     const std::string curve = Temp("curve.txt"), obj = Temp("curve.obj");
-    // The extent is 1: the tolerance 1e-9.
-    std::ofstream(curve) << "0 0 0\n0.4999999998 0 0\n0.5000000002 0 0\n0.50000001 0 0\n1 1 1\n1 1 1.0000000001\n";
-    ASSERT_EQ(Plot("--curve " + curve + " --mesh " + obj + " " + Out()).status, 0);
-    const std::vector<std::string> lines = Lines(obj);
-    const std::vector<std::string> vertices = {"v 0 0 0", "v 0.4999999998 0 0", "v 0.50000001 0 0", "v 1 1 1"};
-    std::vector<std::string> written;
-    std::copy_if(lines.begin(), lines.end(), std::back_inserter(written), [](const std::string& l) { return l.rfind("v ", 0) == 0; });
-    EXPECT_EQ(written, vertices);
-    std::vector<std::string> segments;
-    std::copy_if(lines.begin(), lines.end(), std::back_inserter(segments), [](const std::string& l) { return l.rfind("l ", 0) == 0; });
-    EXPECT_EQ(segments, (std::vector<std::string>{"l 1 2", "l 2 3", "l 3 4"})) << "the segments of no length left out";
+    const auto prefixed = [](const std::vector<std::string>& lines, const char* prefix) {
+        std::vector<std::string> kept;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(kept), [prefix](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        return kept;
+    };
+    const struct {
+        std::string rows;
+        std::vector<std::string> vertices, segments;
+    } cases[] = {
+        // The extent is 1 on each axis: the tolerance 1e-9.
+        {"0 0 0\n0.4999999998 0 0\n0.5000000002 0 0\n0.50000001 0 0\n1 1 1\n1 1 1.0000000001\n",
+         {"v 0 0 0", "v 0.4999999998 0 0", "v 0.50000001 0 0", "v 1 1 1"}, {"l 1 2", "l 2 3", "l 3 4"}},
+        {"0 0 1e300\n1e-6 0 1e300\n1 1 0\n", {"v 0 0 1e+300", "v 1e-06 0 1e+300", "v 1 1 0"},
+         {"l 1 2", "l 2 3"}},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(curve) << c.rows;
+        ASSERT_EQ(Plot("--curve " + curve + " --mesh " + obj + " " + Out()).status, 0) << c.rows;
+        const std::vector<std::string> lines = Lines(obj);
+        EXPECT_EQ(prefixed(lines, "v "), c.vertices) << c.rows;
+        EXPECT_EQ(prefixed(lines, "l "), c.segments) << c.rows << ": the segments of no length left out";
+    }
 }
 
 }  // namespace

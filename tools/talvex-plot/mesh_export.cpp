@@ -54,7 +54,7 @@ bool TriangleCorners(const SlotMesh& mesh, int32_t t, int32_t (&corners)[3]) {
 
 // Every slot that kept geometry, with all its computed vertices (a surface
 // whose cells all drop out of the picture still has them), welded within
-// the slot to one tolerance for the whole chart.
+// the slot to the whole chart's tolerance.
 std::string ReadSlots(int32_t chart, int slotCount, std::vector<SlotMesh>& meshes) {
     std::vector<MeshPoint> all;
     for (int slot = 0; slot < slotCount; ++slot) {
@@ -70,7 +70,7 @@ std::string ReadSlots(int32_t chart, int slotCount, std::vector<SlotMesh>& meshe
         all.insert(all.end(), mesh.points.begin(), mesh.points.end());
         meshes.push_back(std::move(mesh));
     }
-    const double tolerance = WeldTolerance(all);
+    const MeshPoint tolerance = WeldTolerance(all);
     for (SlotMesh& mesh : meshes) {
         const int kind = mesh.geometry.kind;
         if (kind == TALVEX_GRAPH_SURFACE || kind == TALVEX_GRAPH_CURVE) {
@@ -102,7 +102,7 @@ std::string Number(double value, bool exact) {
 void WriteObj(const std::vector<SlotMesh>& meshes, std::ostream& out) {
     out << "# TALVEX chart geometry in the scripts' own coordinates: x, y, z as each script computes them\n"
            "# (values beyond the chart's box are clamped to its faces), data as given (holes left out);\n"
-           "# vertices within 1e-9 of the geometry's extent welded into one;\n"
+           "# vertices that lie within 1e-9 of the geometry's extent on each axis welded into one;\n"
            "# faces counter-clockwise about the cross product of the surface's parameter derivatives,\n"
            "# d/du x d/dv (data: u along a row, v down the rows)\n";
     long base = 1;  // OBJ numbers vertices from 1 across the whole file
