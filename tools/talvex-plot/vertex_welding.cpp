@@ -5,19 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
-#include <unordered_map>
 
 namespace {
 
 bool Finite(const MeshPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 using Cell = std::array<int64_t, 3>;
-
-struct CellHash {
-    size_t operator()(const Cell& c) const {
-        return std::hash<int64_t>()(c[0]) ^ (std::hash<int64_t>()(c[1]) * 31) ^ (std::hash<int64_t>()(c[2]) * 1031);
-    }
-};
 
 // The cell of a value along one axis: counted from the lowest value, so that
 // every index stays below about 1e9 whatever the magnitude; along an axis
@@ -73,22 +66,43 @@ std::vector<int32_t> WeldVertices(const std::vector<MeshPoint>& points, const Me
     Groups groups{std::vector<int32_t>(points.size())};
     std::iota(groups.parent.begin(), groups.parent.end(), 0);
     const MeshPoint low = Extent(points).first;
-    std::unordered_map<Cell, int32_t, CellHash> cells;  // each cell's first vertex
+    struct Entry {
+        Cell cell;
+        int32_t vertex;
+    };
+    std::vector<Entry> entries;
     for (int32_t v = 0; v < count; ++v) {
         const MeshPoint& p = points[static_cast<size_t>(v)];
-        if (!Finite(p)) continue;
-        const Cell cell{CellIndex(p.x, low.x, tolerance.x), CellIndex(p.y, low.y, tolerance.y),
-                        CellIndex(p.z, low.z, tolerance.z)};
-        groups.Join(cells.emplace(cell, v).first->second, v);
+        if (Finite(p))
+            entries.push_back({{CellIndex(p.x, low.x, tolerance.x), CellIndex(p.y, low.y, tolerance.y),
+                                CellIndex(p.z, low.z, tolerance.z)},
+                               v});
     }
-    for (const auto& [cell, first] : cells)
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy)
-                for (int64_t dz = -1; dz <= 1; ++dz) {
-                    const auto next = cells.find(Cell{cell[0] + dx, cell[1] + dy, cell[2] + dz});
-                    if (next != cells.end() && next->second != first &&
-                        Within(points[static_cast<size_t>(first)], points[static_cast<size_t>(next->second)], tolerance))
-                        groups.Join(first, next->second);
+    // In order of cell, each cell's vertices in order: its first vertex
+    // leads it, and the cells a constant step away come in the same order.
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.cell != b.cell ? a.cell < b.cell : a.vertex < b.vertex; });
+    std::vector<Cell> cells;
+    std::vector<int32_t> leaders;
+    for (const Entry& e : entries) {
+        if (cells.empty() || cells.back() != e.cell) {
+            cells.push_back(e.cell);
+            leaders.push_back(e.vertex);
+        }
+        groups.Join(leaders.back(), e.vertex);
+    }
+    // Each pair of neighbouring cells once: the 13 steps forward of the 26,
+    // each walked as a merge of the cells with themselves moved by it.
+    for (int64_t dx = 0; dx <= 1; ++dx)
+        for (int64_t dy = dx == 0 ? 0 : -1; dy <= 1; ++dy)
+            for (int64_t dz = dx == 0 && dy == 0 ? 1 : -1; dz <= 1; ++dz)
+                for (size_t i = 0, j = 0; i < cells.size(); ++i) {
+                    const Cell next{cells[i][0] + dx, cells[i][1] + dy, cells[i][2] + dz};
+                    while (j < cells.size() && cells[j] < next) ++j;
+                    if (j == cells.size()) break;
+                    const int32_t a = leaders[i], b = leaders[j];
+                    if (cells[j] == next && Within(points[static_cast<size_t>(a)], points[static_cast<size_t>(b)], tolerance))
+                        groups.Join(a, b);
                 }
     std::vector<int32_t> welded(points.size());
     for (int32_t v = 0; v < count; ++v) welded[static_cast<size_t>(v)] = groups.Root(v);
