@@ -17,7 +17,6 @@ import numpy.typing as npt
 #: The welding tolerance on each axis as a part of the geometry's extent along it.
 RELATIVE_TOLERANCE = 1e-9
 
-_CELL = np.dtype([("x", "<i8"), ("y", "<i8"), ("z", "<i8")])
 # Half of the 26 neighbours: a pair found from one side is the pair.
 _NEIGHBOURS = [offset for offset in itertools.product((-1, 0, 1), repeat=3) if offset > (0, 0, 0)]
 
@@ -32,10 +31,39 @@ def tolerance(points: npt.NDArray[np.float64]) -> npt.NDArray[np.float64]:
     return extent
 
 
-def _cells(keys: npt.NDArray[np.int64]) -> npt.NDArray[np.void]:
-    cells = np.zeros(len(keys), dtype=_CELL)
-    cells["x"], cells["y"], cells["z"] = keys[:, 0], keys[:, 1], keys[:, 2]
-    return cells
+class _Cells:
+    """The cells (n, 3) of int64 of some points, each as one int64 number, sorted, so that
+    a cell is found with a search of one dimension: each axis's values ranked, the ranks of
+    x and y as one number ranked again, z's after it; every number stays below the count
+    of points squared. .numbers holds each cell once; .cell_of is each point's there."""
+
+    def __init__(self, cells: npt.NDArray[np.int64]) -> None:
+        self.axes = [np.unique(cells[:, axis]) for axis in range(3)]
+        ranks = [np.searchsorted(values, cells[:, axis]) for axis, values in enumerate(self.axes)]
+        self.columns = np.unique(ranks[0] * len(self.axes[1]) + ranks[1])
+        self.numbers, cell_of = np.unique(self._numbers(cells)[0], return_inverse=True)
+        self.cell_of = cell_of.reshape(-1)
+
+    def _numbers(self, cells: npt.NDArray[np.int64]) -> "tuple[npt.NDArray[np.int64], npt.NDArray[np.bool_]]":
+        """The cells' numbers, and which of them are cells of this set's axes and columns."""
+        found = np.ones(len(cells), dtype=bool)
+        ranks = []
+        for axis, values in enumerate(self.axes):
+            rank = np.minimum(np.searchsorted(values, cells[:, axis]), len(values) - 1)
+            found &= values[rank] == cells[:, axis]
+            ranks.append(rank)
+        column = ranks[0] * len(self.axes[1]) + ranks[1]
+        at = np.minimum(np.searchsorted(self.columns, column), len(self.columns) - 1)
+        found &= self.columns[at] == column
+        return at * len(self.axes[2]) + ranks[2], found
+
+    def find(self, cells: npt.NDArray[np.int64]) -> npt.NDArray[np.int64]:
+        """Where each of the cells is among the numbers; -1 where it is not."""
+        numbers, found = self._numbers(cells)
+        at = np.minimum(np.searchsorted(self.numbers, numbers), len(self.numbers) - 1)
+        found &= self.numbers[at] == numbers
+        located: npt.NDArray[np.int64] = np.where(found, at, -1)
+        return located
 
 
 def weld(points: npt.NDArray[np.float64], within: npt.NDArray[np.float64]) -> npt.NDArray[np.int64]:
@@ -53,18 +81,17 @@ def weld(points: npt.NDArray[np.float64], within: npt.NDArray[np.float64]) -> np
     spaced = within > 0
     keys = (p + 0.0).view(np.int64).copy()
     keys[:, spaced] = np.floor((p[:, spaced] - p[:, spaced].min(axis=0)) / within[spaced]).astype(np.int64)
-    unique, cell_of = np.unique(keys, axis=0, return_inverse=True)
-    cell_of = cell_of.reshape(-1)
-    # Each cell's first point (as an index into p) and the group it is in.
-    leader = np.full(len(unique), len(p))
+    index = _Cells(keys)
+    numbers, cell_of = index.numbers, index.cell_of
+    # Each cell's first point (as an index into p), its cell, and the group it is in.
+    leader = np.full(len(numbers), len(p))
     np.minimum.at(leader, cell_of, np.arange(len(p)))
-    group = np.arange(len(unique))
-    cells = _cells(unique)  # sorted as np.unique sorts them: searchable
+    unique = keys[leader]
+    group = np.arange(len(numbers))
     pairs = []
     for offset in _NEIGHBOURS:
-        neighbours = _cells(unique + np.array(offset))
-        at = np.minimum(np.searchsorted(cells, neighbours), len(cells) - 1)
-        found = np.flatnonzero(cells[at] == neighbours)
+        at = index.find(unique + np.array(offset))
+        found = np.flatnonzero(at >= 0)
         near = (np.abs(p[leader[found]] - p[leader[at[found]]]) <= within).all(axis=1)
         pairs.append((found[near], at[found][near]))
     a = np.concatenate([pair[0] for pair in pairs])
@@ -78,7 +105,7 @@ def weld(points: npt.NDArray[np.float64], within: npt.NDArray[np.float64]) -> np
         group = group[group]
         if (group == before).all():
             break
-    owner = np.full(len(unique), len(points))
+    owner = np.full(len(numbers), len(points))
     np.minimum.at(owner, group[cell_of], kept)
     first[kept] = owner[group[cell_of]]
     return first
