@@ -11,7 +11,7 @@ from typing import Any, Callable, Dict, List, Optional, Sequence, Set, Tuple, Un
 import numpy as np
 import numpy.typing as npt
 
-from . import _codes
+from . import _codes, _welding
 from ._interactive import Interactive, interactive_html, slot_data
 from ._arrays import Float64Array, as_values, same_shapes, vector_of
 from ._library import Library, TalvexBoxMapping, TalvexSlotData, TalvexSlotGeometry, TalvexStyle, library
@@ -779,24 +779,34 @@ class Chart:
         return points.astype(np.float64)
 
     def save_mesh(self, path: PathType) -> None:
-        """Writes every calculated slot as a Wavefront OBJ file in the scripts' own coordinates."""
+        """Writes every calculated slot as a Wavefront OBJ file in the scripts' own coordinates.
+
+        A surface's or a curve's vertices within 1e-9 of the geometry's extent on each axis are
+        welded into one (written once, as the first of them), so that a closed surface comes out closed;
+        the triangles and segments that welding leaves without length are left out.
+        """
         name = _path(path)
         if os.path.splitext(name)[1].lower() != ".obj":
             raise ValueError("save_mesh writes .obj files, not %r" % name)
         self._calculate_if_changed()
-        lines = ["# TALVEX chart geometry in the scripts' own coordinates"]
+        slots = [(slot,) + geometry for slot, geometry in
+                 ((slot, self.geometry(slot, coordinates="script")) for slot in range(_SLOTS)) if geometry[0] != "none"]
+        everything = np.concatenate([vertices for _, _, vertices, _ in slots]) if slots else np.zeros((0, 3))
+        within = _welding.tolerance(everything.astype(np.float64))
+        lines = ["# TALVEX chart geometry in the scripts' own coordinates",
+                 "# vertices that lie within 1e-9 of the geometry's extent on each axis welded into one"]
         base = 1
-        for slot in range(_SLOTS):
-            kind, vertices, indices = self.geometry(slot, coordinates="script")
-            if kind == "none":
-                continue
+        for slot, kind, vertices, indices in slots:
             lines.append("o slot%d" % slot)
             # A data slot's values to the digit (repr is the shortest text
             # that reads back as the same double), its holes left out.
             data = slot in self._data
             kept = np.isfinite(vertices).all(axis=1) if data else np.ones(len(vertices), dtype=bool)
-            number = np.cumsum(kept) - 1 + base
-            for vertex in vertices[kept]:
+            welded = (_welding.weld(vertices.astype(np.float64), within) if kind in ("surface", "curve")
+                      else np.arange(len(vertices)))
+            written = kept & (welded == np.arange(len(vertices)))
+            number = (np.cumsum(written) - 1 + base)[welded]
+            for vertex in vertices[written]:
                 lines.append("v " + " ".join(repr(float(c)) if data else "%.9g" % c for c in vertex))
             if kind == "point":
                 lines.append("p %d" % base)
@@ -805,7 +815,8 @@ class Chart:
             else:
                 per, element = (3, "f") if kind == "surface" else (2, "l")
                 for group in number[indices].reshape(-1, per):
-                    lines.append(element + "".join(" %d" % i for i in group))
-            base += int(kept.sum())
+                    if len(set(group)) == per:  # not one welded away to a point or a line
+                        lines.append(element + "".join(" %d" % i for i in group))
+            base += int(written.sum())
         with open(name, "w") as file:
             file.write("\n".join(lines) + "\n")

@@ -3,11 +3,18 @@ talvex.Chart (in the chart look) that shows itself in a notebook."""
 
 from typing import Literal, Optional, Union, overload
 
+from . import _codes
 from ._interactive import Interactive
-from .chart import Chart
+from .chart import CalculationError, Chart
 from .style import Style
 
 _WIDTH, _HEIGHT = 640, 480
+
+
+def _blank(script: str) -> bool:
+    """Whether a script says nothing: white space, ';' and '#' comments alone (the
+    library would take it as a script of no name, failing with three free variables)."""
+    return all(not line.split("#", 1)[0].strip(" \t;") for line in script.replace("\r", "\n").split("\n"))
 
 
 def _chart(width: int, height: int, style: Union[str, Style], title: str) -> Chart:
@@ -76,9 +83,14 @@ def plot(*scripts: str, title: str = ..., width: int = ..., height: int = ..., s
 def plot(*scripts: str, title: str = "", width: int = _WIDTH, height: int = _HEIGHT,
          style: Union[str, Style] = "chart", interactive: bool = False) -> Union[Chart, Interactive]:
     """Up to three scripts ("z = sin(x)*cos(y)"), calculated; with interactive=True the live
-    chart for a notebook's output (Chart.interactive())."""
+    chart for a notebook's output (Chart.interactive()). A script that is empty or says
+    nothing raises CalculationError("script N is empty"), as talvex-plot refuses one."""
     if not 1 <= len(scripts) <= 3:
         raise TypeError("plot takes one to three scripts, not %d" % len(scripts))
+    for slot, text in enumerate(scripts):
+        if isinstance(text, str) and _blank(text):
+            sentence = "script %d is empty" % (slot + 1)
+            raise CalculationError(_codes.E_FAIL, {slot: (_codes.E_FAIL, sentence)})
     chart = _chart(width, height, style, title)
     for slot, text in enumerate(scripts):
         chart.set_script(slot, text)

@@ -1,8 +1,10 @@
+import os
+
 import numpy as np
 import pytest
 
 import talvex
-from conftest import NATIVE_HEADER
+from conftest import NATIVE_HEADER, REPOSITORY
 from talvex._library import library
 
 pytestmark = pytest.mark.skipif(not NATIVE_HEADER, reason="this tree has no include/talvex_native.h")
@@ -93,3 +95,52 @@ def test_script_coordinates_are_the_scripts_own(chart, tmp_path):
     lines = path.read_text().splitlines()
     assert lines[0].startswith("# TALVEX chart geometry in the scripts' own coordinates")
     assert "v 1 2 3" in lines and "p 1" in lines
+
+
+def open_edges(faces):
+    """Edges that only one triangle has: a closed surface has none."""
+    uses = {}
+    for face in faces:
+        for k in range(3):
+            edge = tuple(sorted((face[k], face[(k + 1) % 3])))
+            uses[edge] = uses.get(edge, 0) + 1
+    return sum(1 for count in uses.values() if count == 1)
+
+
+def mesh_lines(chart, tmp_path, kind):
+    path = tmp_path / "chart.obj"
+    chart.save_mesh(path)
+    return [line.split()[1:] for line in path.read_text().splitlines() if line.startswith(kind + " ")]
+
+
+with open(os.path.join(REPOSITORY, "examples", "scripts", "torus.txt")) as torus_file:
+    TORUS = torus_file.read()
+
+
+# The seams where the parameters meet their start again and the poles,
+# where a row of samples is one point, are welded: every edge two
+# triangles', the triangles a pole leaves without area dropped.
+@pytest.mark.parametrize("script, vertices, faces", [
+    (TORUS, 60 * 30, 2 * 60 * 30),
+    ("x = (3 + cos(q))*cos(p); y = (3 + cos(q))*sin(p); z = sin(q); pmin = 6.283185307179586; pmax = 0",
+     20 * 20, 2 * 20 * 20),
+    ("x = cos(p)*sin(q); y = sin(p)*sin(q); z = cos(q); qmax = 3.141592653589793", 20 * 19 + 2, 2 * 20 * 20 - 2 * 20),
+])
+def test_closed_surfaces_save_closed(chart, tmp_path, script, vertices, faces):
+    chart.set_script(0, script)
+    assert len(mesh_lines(chart, tmp_path, "v")) == vertices
+    written = mesh_lines(chart, tmp_path, "f")
+    assert len(written) == faces
+    assert open_edges(written) == 0
+
+
+def test_only_vertices_within_the_tolerance_are_welded(chart, tmp_path):
+    # The extent is 1, the tolerance 1e-9: the second and third points lie
+    # either side of a cube's face and are one; the fourth, 1e-8 on, is not.
+    x = [0, 0.4999999998, 0.5000000002, 0.50000001, 1, 1]
+    y = [0, 0, 0, 0, 1, 1]
+    z = [0, 0, 0, 0, 1, 1.0000000001]
+    chart.set_curve(0, x, y, z)
+    assert mesh_lines(chart, tmp_path, "v") == [["0.0", "0.0", "0.0"], ["0.4999999998", "0.0", "0.0"],
+                                                ["0.50000001", "0.0", "0.0"], ["1.0", "1.0", "1.0"]]
+    assert mesh_lines(chart, tmp_path, "l") == [["1", "2"], ["2", "3"], ["3", "4"]], "no segment of no length"

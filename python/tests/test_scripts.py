@@ -108,6 +108,17 @@ def test_calculation_errors_name_slot_and_cause(chart, scripts, code, message):
     assert str(raised.value) == message
 
 
+@pytest.mark.parametrize("scripts, message", [
+    ([""], "script 1 is empty"),
+    (["  \n\t\r\n"], "script 1 is empty"),
+    (["z = x", "# a comment alone;\n ;"], "script 2 is empty"),
+])
+def test_plot_refuses_a_script_that_says_nothing(scripts, message):
+    with pytest.raises(talvex.CalculationError) as raised:
+        talvex.plot(*scripts)
+    assert str(raised.value) == message
+
+
 def test_every_failing_slot_is_told_and_the_others_drawn(chart):
     chart.set_script(0, "z = k")
     chart.set_script(1, "z = sin(x)*cos(y)")

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../api/bmp_picture.h"
+#include "talvex.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -279,6 +281,64 @@ TEST(TalvexPlot, BadCommandLines) {
     EXPECT_EQ(Plot("--help").status, 0);
 }
 
+// What the program prints on its standard output.
+std::string Printed(const std::string& arguments) {
+    const std::string printed = Temp("printed.txt");
+    EXPECT_EQ(std::system((std::string(TALVEX_PLOT) + " " + arguments + " >" + printed).c_str()), 0) << arguments;
+    std::ifstream in(printed);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(TalvexPlot, VersionIsTheLibrarys) {
+    EXPECT_EQ(Printed("--version"), std::string("talvex-plot ") + TALVEX_VERSION + "\n");
+    EXPECT_NE(Printed("--help").find("--version"), std::string::npos);
+}
+
+// A run that fails says why, with the status, and leaves none of the files
+// it was asked for: not the picture it could draw when the mesh cannot be
+// written, and a file the user had there stays as it was.
+TEST(TalvexPlot, FailedRunsTellAndLeaveNoOutput) {
+    const std::string picture = Temp("pic.png"), kept = Temp("kept.bmp"), mesh = Temp("m.stl"), obj = Temp("m.obj"),
+                      gif = Temp("t.gif"), blank = Temp("blank.txt"), binary = Temp("binary.txt"), folder = Temp("folder.png");
+    std::ofstream(blank) << "  \n# a comment alone\n\t\n";
+    std::ofstream(binary) << std::string("z = x\0z = y", 11);
+    std::filesystem::create_directory(folder);
+    const std::string curveAndPoint = "-e 'x = cos(t);y = sin(t);z = t' -e 'x = 1;y = 2;z = 3' ";
+    const struct {
+        std::string arguments;
+        int status;
+        std::string words;
+    } cases[] = {
+        {"-e '' -o " + picture, 1, "script 1 is empty"},
+        {"-e 'z = x' -e ' ;; # nothing\n' -o " + picture, 1, "script 2 is empty"},
+        {blank + " -o " + picture, 1, "script 1 is empty (" + blank + ")"},
+        {binary + " -o " + picture, 2, binary + " is a binary file"},
+        {curveAndPoint + "--mesh " + mesh + " -o " + picture, 1,
+         "cannot write " + mesh + ": an STL holds triangles only, and the chart has none (script 1 is a curve, script 2 is a point"},
+        {"-e 'z = 100' --mesh " + mesh + " -o " + picture, 1, "an STL holds triangles only, and the chart has none"},
+        {"-o " + picture + " --mesh " + Temp("missing") + "/m.stl", 1, "cannot write " + Temp("missing") + "/m.stl: No such file"},
+        {"--turntable /nonexistent/t.gif --frames 2 --mesh " + obj + " -o " + picture, 1, "cannot write /nonexistent/t.gif"},
+        {"--turntable " + gif + " --frames 2 --mesh " + obj + " -o " + folder, 1, "cannot write " + folder + ": Is a directory"},
+        {"--mesh " + obj + " --turntable /nonexistent/t.gif -o " + kept, 1, "cannot write /nonexistent/t.gif"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(kept) << "the user's picture";
+        const PlotRun run = Plot(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.errors;
+        EXPECT_NE(run.errors.find(c.words), std::string::npos) << c.arguments << ": " << run.errors;
+        for (const std::string& output : {picture, mesh, obj, gif})
+            EXPECT_FALSE(std::filesystem::exists(output)) << c.arguments << ": " << output << " is left";
+        std::ifstream in(kept);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "the user's picture")
+            << c.arguments;
+        for (const auto& entry : std::filesystem::directory_iterator(::testing::TempDir())) {
+            const std::string name = entry.path().string();
+            EXPECT_FALSE(name.rfind(Temp(""), 0) == 0 && entry.path().extension() == ".tmp") << c.arguments << ": " << name << " is left";
+        }
+    }
+    std::filesystem::remove(folder);
+}
+
 }  // namespace
 
 #include <png.h>
@@ -507,6 +567,117 @@ TEST(TalvexPlot, MeshIsInTheScriptsCoordinatesAndWoundAlongItsParameters) {
         EXPECT_EQ(disagreeing, 0) << variant << ": normals against their triangles";
         EXPECT_NEAR(enclosed, volume, 0.02 * volume) << variant;
         std::remove(stl.c_str());
+    }
+}
+
+// Edges of a triangle mesh that only one triangle has: a closed surface
+// has none. Each corner is named by a key: the vertex's number in an OBJ,
+// its three floats in an STL.
+template <typename Key>
+int OpenEdges(const std::vector<std::array<Key, 3>>& triangles) {
+    std::map<std::pair<Key, Key>, int> uses;
+    for (const auto& t : triangles)
+        for (int k = 0; k < 3; ++k) ++uses[std::minmax(t[static_cast<size_t>(k)], t[static_cast<size_t>((k + 1) % 3)])];
+    return static_cast<int>(std::count_if(uses.begin(), uses.end(), [](const auto& use) { return use.second == 1; }));
+}
+
+std::vector<std::array<long, 3>> ObjFaces(const std::string& path) {
+    std::vector<std::array<long, 3>> faces;
+    for (const std::string& line : Lines(path)) {
+        std::array<long, 3> f{};
+        if (std::sscanf(line.c_str(), "f %ld %ld %ld", &f[0], &f[1], &f[2]) == 3) faces.push_back(f);
+    }
+    return faces;
+}
+
+std::vector<std::array<std::array<float, 3>, 3>> StlCorners(const std::string& path) {
+    std::vector<std::array<std::array<float, 3>, 3>> corners;
+    for (const StlTriangle& t : ReadStl(path)) {
+        std::array<std::array<float, 3>, 3> c{};
+        for (size_t k = 0; k < 3; ++k) c[k] = {t.corners[k][0], t.corners[k][1], t.corners[k][2]};
+        corners.push_back(c);
+    }
+    return corners;
+}
+
+// What admesh, where it is installed, finds open before it fixes anything:
+// the facets with an edge no other facet has, and the edges it had to join.
+// -1 each without admesh.
+std::pair<int, int> AdmeshOpenings(const std::string& stl) {
+    if (std::system("command -v admesh >/dev/null 2>&1") != 0) return {-1, -1};
+    const std::string report = Temp("admesh.txt");
+    if (std::system(("admesh " + stl + " >" + report).c_str()) != 0) return {-2, -2};
+    int disconnected = -3, fixed = -3;
+    for (const std::string& line : Lines(report)) {
+        std::sscanf(line.c_str(), "Total disconnected facets : %d", &disconnected);
+        std::sscanf(line.c_str(), "Edges fixed : %d", &fixed);
+    }
+    return {disconnected, fixed};
+}
+
+// Closed surfaces come out closed: the seams where the parameters meet
+// their start again and the poles, where a row of samples is one point,
+// are welded (every edge two triangles' in OBJ and STL, admesh joining
+// nothing), the triangles that a pole leaves without area dropped.
+TEST(TalvexPlot, ClosedSurfacesComeOutClosed) {
+    const std::string sphere = "-e 'x = cos(p)*sin(q); y = sin(p)*sin(q); z = cos(q); qmax = 3.141592653589793' ";
+    const struct {
+        std::string chart;
+        int vertices, faces;  // the OBJ's, as welded
+    } cases[] = {
+        {std::string(TALVEX_EXAMPLES) + "/torus.txt --equal-aspect ", 60 * 30, 2 * 60 * 30},
+        {std::string(TALVEX_EXAMPLES) + "/torus.txt --left-handed --style classic ", 60 * 30, 2 * 60 * 30},
+        {"-e 'x = (3 + cos(q))*cos(p); y = (3 + cos(q))*sin(p); z = sin(q); pmin = 6.283185307179586; pmax = 0' ",
+         20 * 20, 2 * 20 * 20},
+        {sphere, 20 * 19 + 2, 2 * 20 * 20 - 2 * 20},
+    };
+    for (const auto& c : cases) {
+        const std::string obj = Temp("closed.obj"), stl = Temp("closed.stl");
+        ASSERT_EQ(Plot(c.chart + "--mesh " + obj + " " + Out()).status, 0) << c.chart;
+        ASSERT_EQ(Plot(c.chart + "--mesh " + stl + " " + Out()).status, 0) << c.chart;
+        const std::vector<std::string> lines = Lines(obj);
+        EXPECT_EQ(CountPrefix(lines, "v "), c.vertices) << c.chart;
+        EXPECT_EQ(CountPrefix(lines, "f "), c.faces) << c.chart;
+        EXPECT_EQ(OpenEdges(ObjFaces(obj)), 0) << c.chart;
+        const auto corners = StlCorners(stl);
+        EXPECT_EQ(corners.size(), static_cast<size_t>(c.faces)) << c.chart;
+        EXPECT_EQ(OpenEdges(corners), 0) << c.chart;
+        const auto [disconnected, fixed] = AdmeshOpenings(stl);
+        if (disconnected != -1) {
+            EXPECT_EQ(disconnected, 0) << c.chart;
+            EXPECT_EQ(fixed, 0) << c.chart;
+        }
+    }
+}
+
+// Vertices are welded within 1e-9 of the geometry's extent on each axis,
+// even when a rounding puts them either side of the grid the welding cuts
+// space into, and no farther: points a little farther apart stay apart,
+// each written as the data gave it, and a long axis does not make the
+// others' differences nothing.
+TEST(TalvexPlot, OnlyVerticesWithinTheToleranceAreWelded) {
+    const std::string curve = Temp("curve.txt"), obj = Temp("curve.obj");
+    const auto prefixed = [](const std::vector<std::string>& lines, const char* prefix) {
+        std::vector<std::string> kept;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(kept), [prefix](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        return kept;
+    };
+    const struct {
+        std::string rows;
+        std::vector<std::string> vertices, segments;
+    } cases[] = {
+        // The extent is 1 on each axis: the tolerance 1e-9.
+        {"0 0 0\n0.4999999998 0 0\n0.5000000002 0 0\n0.50000001 0 0\n1 1 1\n1 1 1.0000000001\n",
+         {"v 0 0 0", "v 0.4999999998 0 0", "v 0.50000001 0 0", "v 1 1 1"}, {"l 1 2", "l 2 3", "l 3 4"}},
+        {"0 0 1e300\n1e-6 0 1e300\n1 1 0\n", {"v 0 0 1e+300", "v 1e-06 0 1e+300", "v 1 1 0"},
+         {"l 1 2", "l 2 3"}},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(curve) << c.rows;
+        ASSERT_EQ(Plot("--curve " + curve + " --mesh " + obj + " " + Out()).status, 0) << c.rows;
+        const std::vector<std::string> lines = Lines(obj);
+        EXPECT_EQ(prefixed(lines, "v "), c.vertices) << c.rows;
+        EXPECT_EQ(prefixed(lines, "l "), c.segments) << c.rows << ": the segments of no length left out";
     }
 }
 

@@ -30,6 +30,10 @@ std::string AddScriptFile(const std::string& path, std::vector<ScriptSource>& so
     ScriptSource source;
     std::string reason;
     if (!ReadTextFile(path, source.text, &reason)) return "cannot read " + path + ": " + reason;
+    // The chart reads a script up to its first NUL byte: a file holding one
+    // would be drawn cut short.
+    if (source.text.find('\0') != std::string::npos)
+        return path + " is a binary file (it holds a NUL byte), not a script";
     source.name = path;
     source.file = true;
     sources.push_back(source);
@@ -38,6 +42,16 @@ std::string AddScriptFile(const std::string& path, std::vector<ScriptSource>& so
 
 void AddScriptText(const std::string& text, std::vector<ScriptSource>& sources) {
     sources.push_back(ScriptSource{"-e", text, false, "", "", ""});
+}
+
+bool IsBlankScript(const std::string& text) {
+    bool comment = false;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r') comment = false;
+        else if (c == '#') comment = true;
+        else if (!comment && c != ' ' && c != '\t' && c != ';') return false;
+    }
+    return true;
 }
 
 const char* CompileSentence(int32_t code) {

@@ -25,9 +25,14 @@ struct ScriptSource {
 bool ReadTextFile(const std::string& path, std::string& text, std::string* reason = nullptr);
 
 // Adds a script file (an error message with the system's reason when it
-// cannot be read) or a text.
+// cannot be read, or saying that it is a binary file) or a text.
 std::string AddScriptFile(const std::string& path, std::vector<ScriptSource>& sources);
 void AddScriptText(const std::string& text, std::vector<ScriptSource>& sources);
+
+// Whether a script says nothing: white space, ';' and '#' comments alone. The
+// chart would take it as a script of no name at all, which fails as one
+// with three free variables.
+bool IsBlankScript(const std::string& text);
 
 // The sentence of a compile code (talvex_codes.h).
 const char* CompileSentence(int32_t code);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <string>
 #include <tuple>
@@ -24,6 +25,7 @@
 #if defined(TALVEX_HAVE_GIF)
 #endif
 #include "../common/scripts.h"
+#include "../common/staged_files.h"
 #include "../common/style_options.h"
 #include "talvex.h"
 #include "talvex_codes.h"
@@ -34,43 +36,59 @@ namespace {
 
 const char* const kUsage =
     "usage: talvex-plot [options] [script ...] -o chart.bmp|chart.png\n"
+    "       talvex-plot [options] [script ...] --turntable turn.gif\n"
     "\n"
     "Draws up to three scripts, each a file name or -e TEXT, or data files\n"
     "(--data, --points, --curve), into slots 0, 1, 2 in the order given\n"
     "of a chart control and writes the picture as a 24-bit BMP file, or as a PNG\n"
     "file when the output's name ends in .png. Lines may\n"
-    "end with LF or CR LF. With no script a built-in surface is drawn in the\n"
-    "isometric view.\n"
+    "end with LF or CR LF. With no script a built-in surface is drawn (in the\n"
+    "classic look in the isometric view).\n"
     "\n"
-    "  -o FILE               the picture to write, .bmp or .png (required)\n"
+    "  -o FILE               the picture to write, .bmp or .png (this or\n"
+    "                        --turntable is required)\n"
     "  --turntable FILE.gif  also (or instead of -o) an animated GIF of one full\n"
     "                        turn about the height axis, looping forever: one\n"
     "                        palette for all its frames, dithered\n"
     "  --frames N            the turntable's frames, 1..720 (default 36)\n"
-    "  --mesh FILE           also export the computed geometry: .obj (surfaces,\n"
-    "                        curves and points, one object per slot, every\n"
-    "                        computed vertex) or .stl (surfaces only), in box\n"
-    "                        coordinates\n"
+    "  --mesh FILE           also export the computed geometry in the scripts'\n"
+    "                        own coordinates (values beyond the box clamped to\n"
+    "                        its faces; data as given, holes left out), the\n"
+    "                        vertices within 1e-9 of the geometry's extent on\n"
+    "                        each axis welded into one, so that a closed\n"
+    "                        surface comes out closed: .obj (surfaces, curves\n"
+    "                        and points, one object per slot) or binary .stl\n"
+    "                        (surfaces only; a chart without a triangle is\n"
+    "                        refused)\n"
     "  -e TEXT               a script given on the command line\n"
     "  --size WxH            picture size in pixels (default 320x240)\n"
-    "  --view default|isometric\n"
-    "                        the view preset (default: isometric for the built-in\n"
-    "                        script, default otherwise)\n"
-    "  --turn DX,DY          turn the view as a left-button drag of DX, DY pixels\n"
     "  --zoom N              zoom 0..100 (0 is 0.4, 37 is 1.0, 100 is 2.0)\n"
+    "  --turn DX,DY          turn the view as a left-button drag of DX, DY pixels\n"
+    "                        (in the chart look: the azimuth and the elevation)\n"
     "  --wireframe           draw surfaces as triangle edges\n"
-    "  --left-handed         left-handed axes (z grows away from the viewer)\n"
     "  --background RRGGBB   background colour (default FFFFFF)\n"
-    "  --point-color RRGGBB  colour of the grid points and axes (default 000000)\n"
-    "  --no-points           hide the grid points\n"
     "  --no-axes             hide the axes (in the chart look: the panes, the grid\n"
     "                        and the numbers)\n"
     "  --help                show this text\n"
+    "  --version             show the library's version\n"
+    "\n"
+    "The classic look's (--style classic; the chart look ignores them):\n"
+    "  --view default|isometric\n"
+    "                        the view preset (default: isometric for the built-in\n"
+    "                        script, default otherwise)\n"
+    "  --left-handed         left-handed axes (z grows away from the viewer)\n"
+    "  --point-color RRGGBB  colour of the grid points and axes (default 000000)\n"
+    "  --no-points           hide the grid points\n"
     "\n"
     "A script that does not compile is reported as\n"
     "  script N, line L: what is wrong\n"
-    "with N and L counted from 1, and the exit status is 1; so is it when no\n"
-    "script can be calculated (the picture then shows the axes alone).\n";
+    "with N and L counted from 1, and the exit status is 1; so it is for a\n"
+    "script that is empty (white space, ; and comments alone) and for one that\n"
+    "cannot be calculated (the picture then shows the others, or the axes\n"
+    "alone), and when an output cannot be written. A command line that is\n"
+    "wrong, or a file that cannot be read or is binary, exits with 2.\n"
+    "Each output is written beside its name first and put in its place when\n"
+    "every one was written: a run that cannot write them all leaves none.\n";
 
 struct Options {
     std::vector<ScriptSource> scripts;
@@ -122,6 +140,10 @@ int Parse(int argc, char** argv, Options& options) {
             std::fputs(kDataUsage, stdout);
             std::fputs("\nThe chart look:\n", stdout);
             std::fputs(kStyleUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("talvex-plot %s\n", talvex_version());
             return 0;
         }
         if (arg == "-o" || arg == "-e" || arg == "--mesh" || arg == "--turntable" || arg == "--frames" || arg == "--size" || arg == "--view" || arg == "--turn" || arg == "--zoom" ||
@@ -252,7 +274,72 @@ public:
     const int32_t chart;
 };
 
+// Each output's file to write in its target's place, made before anything
+// is drawn; false, having told why, when one cannot be made.
+struct OutputFiles {
+    std::string picture, turntable, mesh;
+};
+
+bool StageOutputs(const Options& options, StagedFiles& staged, OutputFiles& files) {
+    const std::pair<const std::string*, std::string*> outputs[] = {
+        {&options.output, &files.picture}, {&options.turntable, &files.turntable}, {&options.mesh, &files.mesh}};
+    for (const auto& [target, file] : outputs) {
+        if (target->empty()) continue;
+        std::string reason;
+        *file = staged.Stage(*target, reason);
+        if (file->empty()) {
+            std::fprintf(stderr, "talvex-plot: cannot write %s: %s\n", target->c_str(), reason.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The chart's geometry into file, a mesh of the format target's name gives;
+// "" or what is wrong.
+std::string WriteMesh(int32_t chart, int slotCount, const std::string& target, const std::string& file) {
+    const MeshFormat format = EndsWith(target, ".stl") ? MeshFormat::Stl : MeshFormat::Obj;
+    errno = 0;
+    std::ofstream out(file, format == MeshFormat::Stl ? std::ios::binary : std::ios::out);
+    if (!out) return std::strerror(errno != 0 ? errno : EIO);
+    const std::string problem = ExportMesh(chart, slotCount, format, out);
+    if (!problem.empty()) return problem;
+    out.close();
+    return out ? "" : std::strerror(errno != 0 ? errno : EIO);
+}
+
+// The chart's picture into file, BMP or PNG as target's name says; "" or
+// what is wrong.
+std::string WritePicture(int32_t chart, const std::string& target, const std::string& file) {
+    if (target.empty()) return "";
+    if (!EndsWith(target, ".png")) {
+        const int32_t result = TALVEX_SaveBMP(chart, file.c_str());
+        return result == 0 ? "" : WriteFailure(target, result);
+    }
+    Picture picture;
+    picture.width = TALVEX_ControlGetWidth(chart);
+    picture.height = TALVEX_ControlGetHeight(chart);
+    picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+    const int32_t result = talvex_render_picture(chart, picture.pixels.data(), picture.width, picture.height);
+    if (result != 0) return WriteFailure(target, result);
+    std::string reason;
+    return WritePng(file, picture, &reason) ? "" : reason;
+}
+
 int Plot(const Options& options) {
+    const bool builtIn = options.scripts.empty();
+    std::vector<ScriptSource> scripts = options.scripts;
+    if (builtIn) AddScriptText(kDefaultScript, scripts);
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        if (!scripts[i].data.empty() || !IsBlankScript(scripts[i].text)) continue;
+        std::fprintf(stderr, "talvex-plot: script %zu is empty%s\n", i + 1,
+                     scripts[i].file ? (" (" + scripts[i].name + ")").c_str() : "");
+        return 1;
+    }
+    StagedFiles staged;
+    OutputFiles files;
+    if (!StageOutputs(options, staged, files)) return 1;
+
     const ChartInWindow made(options.width, options.height);
     const TalvexWindow host = made.host;
     const int32_t chart = made.chart;
@@ -265,9 +352,6 @@ int Plot(const Options& options) {
     TALVEX_ControlSize(chart, options.width, options.height);
     TALVEX_ControlMove(chart, 0, 0, options.width, options.height, 0);
 
-    const bool builtIn = options.scripts.empty();
-    std::vector<ScriptSource> scripts = options.scripts;
-    if (builtIn) AddScriptText(kDefaultScript, scripts);
     for (size_t i = 0; i < scripts.size(); ++i) {
         if (!scripts[i].data.empty()) {
             bool unreadable = false;
@@ -305,44 +389,23 @@ int Plot(const Options& options) {
     TALVEX_ControlCalculate(chart);
     const int failedSlots = ReportFailedSlots(chart, static_cast<int>(scripts.size()));
     // A PNG is encoded from the picture in memory, the very frame a BMP
-    // snapshot saves; no file but the output is written.
-    const bool png = EndsWith(options.output, ".png");
-    Picture picture;
-    if (options.output.empty()) {
-        result = 0;
-    } else if (png) {
-        picture.width = TALVEX_ControlGetWidth(chart);
-        picture.height = TALVEX_ControlGetHeight(chart);
-        picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
-        result = talvex_render_picture(chart, picture.pixels.data(), picture.width, picture.height);
-    } else {
-        result = TALVEX_SaveBMP(chart, options.output.c_str());
+    // snapshot saves; no file but the outputs is written.
+    const std::string problem = WritePicture(chart, options.output, files.picture);
+    std::string failed = problem.empty() ? "" : options.output, reason = problem;
+    if (failed.empty() && !options.turntable.empty()) {
+        reason = WriteTurntable(chart, files.turntable, options.frames);
+        if (!reason.empty()) failed = options.turntable;
     }
-    int status = 0;
-    std::string reason;
-    if (result != 0) {
-        std::fprintf(stderr, "talvex-plot: cannot write %s: %s\n", options.output.c_str(),
-                     WriteFailure(options.output, result).c_str());
-        status = 1;
-    } else if (!options.output.empty() && png && !WritePng(options.output, picture, &reason)) {
-        std::fprintf(stderr, "talvex-plot: cannot write %s: %s\n", options.output.c_str(), reason.c_str());
-        status = 1;
+    if (failed.empty() && !options.mesh.empty()) {
+        reason = WriteMesh(chart, static_cast<int>(scripts.size()), options.mesh, files.mesh);
+        if (!reason.empty()) failed = options.mesh;
     }
-    if (status == 0 && !options.turntable.empty()) {
-        const std::string problem = WriteTurntable(chart, options.turntable, options.frames);
-        if (!problem.empty()) {
-            std::fprintf(stderr, "talvex-plot: cannot write %s: %s\n", options.turntable.c_str(), problem.c_str());
-            status = 1;
-        }
+    if (failed.empty()) failed = staged.Commit(reason);
+    if (!failed.empty()) {
+        std::fprintf(stderr, "talvex-plot: cannot write %s: %s\n", failed.c_str(), reason.c_str());
+        return 1;
     }
-    if (status == 0 && !options.mesh.empty()) {
-        const std::string problem = ExportMesh(chart, static_cast<int>(scripts.size()), options.mesh);
-        if (!problem.empty()) {
-            std::fprintf(stderr, "talvex-plot: %s\n", problem.c_str());
-            status = 1;
-        }
-    }
-    return status != 0 ? status : failedSlots != 0 ? 1 : 0;
+    return failedSlots != 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include "mesh_export.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
-#include "../common/arguments.h"
 #include "talvex_native.h"
+#include "vertex_welding.h"
 
 namespace {
 
@@ -21,15 +19,15 @@ struct SlotMesh {
     // geometry's indices as 32-bit numbers: a large data set's vertices go
     // beyond what its 16-bit ones name.
     const uint32_t* indices;
-};
-
-struct Point {
-    double x, y, z;
+    std::vector<MeshPoint> points;  // every vertex in the script's coordinates
+    // The vertex each one is welded to (itself when none): a surface's and a
+    // curve's; the points of a cloud are the host's and each is kept.
+    std::vector<int32_t> welded;
 };
 
 // Vertex i of a slot in the script's coordinates: the box mapping undone;
 // or, for a slot of data, the very numbers the host gave.
-Point ScriptPoint(const SlotMesh& mesh, int32_t i) {
+MeshPoint ScriptPoint(const SlotMesh& mesh, int32_t i) {
     const TalvexSlotData& d = mesh.data;
     if (d.shape == TALVEX_DATA_GRID) {
         const int32_t column = i % d.columns, row = i / d.columns;
@@ -42,27 +40,45 @@ Point ScriptPoint(const SlotMesh& mesh, int32_t i) {
     return {back(v.x, 0), back(v.y, 1), back(m.zNegated ? -v.z : v.z, 2)};
 }
 
-// The corners of triangle t of a surface, counter-clockwise about its
-// parameters' cross product in the script's coordinates.
-void TriangleCorners(const SlotMesh& mesh, int32_t t, int32_t (&corners)[3]) {
+// The welded corners of triangle t of a surface, counter-clockwise about its
+// parameters' cross product in the script's coordinates; false when two of
+// them are one vertex (a cell at a pole), a triangle of no area.
+bool TriangleCorners(const SlotMesh& mesh, int32_t t, int32_t (&corners)[3]) {
     const uint32_t* at = mesh.indices + 3 * t;
-    corners[0] = at[0];
-    corners[1] = mesh.mapping.trianglesReversed ? at[2] : at[1];
-    corners[2] = mesh.mapping.trianglesReversed ? at[1] : at[2];
+    const auto welded = [&mesh](uint32_t v) { return mesh.welded[v]; };
+    corners[0] = welded(at[0]);
+    corners[1] = welded(mesh.mapping.trianglesReversed ? at[2] : at[1]);
+    corners[2] = welded(mesh.mapping.trianglesReversed ? at[1] : at[2]);
+    return corners[0] != corners[1] && corners[1] != corners[2] && corners[2] != corners[0];
 }
 
-// Every slot that kept geometry, with all its computed vertices: a surface
-// whose cells all drop out of the picture still has them.
+// Every slot that kept geometry, with all its computed vertices (a surface
+// whose cells all drop out of the picture still has them), welded within
+// the slot to the whole chart's tolerance.
 std::string ReadSlots(int32_t chart, int slotCount, std::vector<SlotMesh>& meshes) {
+    std::vector<MeshPoint> all;
     for (int slot = 0; slot < slotCount; ++slot) {
-        SlotMesh mesh{slot, {}, {}, {}, nullptr};
+        SlotMesh mesh{slot, {}, {}, {}, nullptr, {}, {}};
         int32_t indexCount = 0;
         if (talvex_get_slot_geometry(chart, slot, &mesh.geometry) != 0 ||
             talvex_get_slot_mapping(chart, slot, &mesh.mapping) != 0 || talvex_get_slot_data(chart, slot, &mesh.data) != 0 ||
             talvex_get_slot_indices(chart, slot, &mesh.indices, &indexCount) != 0 ||
             indexCount != mesh.geometry.indexCount)
             return "cannot read the geometry of slot " + std::to_string(slot);
-        if (mesh.geometry.kind != TALVEX_GRAPH_NONE) meshes.push_back(mesh);
+        if (mesh.geometry.kind == TALVEX_GRAPH_NONE) continue;
+        for (int32_t v = 0; v < mesh.geometry.vertexCount; ++v) mesh.points.push_back(ScriptPoint(mesh, v));
+        all.insert(all.end(), mesh.points.begin(), mesh.points.end());
+        meshes.push_back(std::move(mesh));
+    }
+    const MeshPoint tolerance = WeldTolerance(all);
+    for (SlotMesh& mesh : meshes) {
+        const int kind = mesh.geometry.kind;
+        if (kind == TALVEX_GRAPH_SURFACE || kind == TALVEX_GRAPH_CURVE) {
+            mesh.welded = WeldVertices(mesh.points, tolerance);
+        } else {
+            mesh.welded.resize(mesh.points.size());
+            for (size_t v = 0; v < mesh.welded.size(); ++v) mesh.welded[v] = static_cast<int32_t>(v);
+        }
     }
     return "";
 }
@@ -83,16 +99,10 @@ std::string Number(double value, bool exact) {
     return text;
 }
 
-std::string CannotWrite(const std::string& path, int error) {
-    return "cannot write " + path + ": " + std::strerror(error != 0 ? error : EIO);
-}
-
-std::string WriteObj(const std::vector<SlotMesh>& meshes, const std::string& path) {
-    errno = 0;
-    std::ofstream out(path);
-    if (!out) return CannotWrite(path, errno);
+void WriteObj(const std::vector<SlotMesh>& meshes, std::ostream& out) {
     out << "# TALVEX chart geometry in the scripts' own coordinates: x, y, z as each script computes them\n"
            "# (values beyond the chart's box are clamped to its faces), data as given (holes left out);\n"
+           "# vertices that lie within 1e-9 of the geometry's extent on each axis welded into one;\n"
            "# faces counter-clockwise about the cross product of the surface's parameter derivatives,\n"
            "# d/du x d/dv (data: u along a row, v down the rows)\n";
     long base = 1;  // OBJ numbers vertices from 1 across the whole file
@@ -100,18 +110,22 @@ std::string WriteObj(const std::vector<SlotMesh>& meshes, const std::string& pat
         const TalvexSlotGeometry& g = mesh.geometry;
         out << "o slot" << mesh.slot << "\n";
         // A slot of data leaves its holes out, numbering the vertices it
-        // keeps; a script's every computed vertex is written.
+        // keeps; a script's every computed vertex is written, but once for
+        // each that others are welded to.
         const bool data = mesh.data.shape != TALVEX_DATA_NONE;
         std::vector<long> number(static_cast<size_t>(g.vertexCount));
         long written = 0;
         for (int32_t v = 0; v < g.vertexCount; ++v) {
-            const Point p = ScriptPoint(mesh, v);
+            const MeshPoint& p = mesh.points[static_cast<size_t>(v)];
+            const int32_t welded = mesh.welded[static_cast<size_t>(v)];
             if (data && !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
                 number[static_cast<size_t>(v)] = -1;
-                continue;
+            } else if (welded != v) {
+                number[static_cast<size_t>(v)] = number[static_cast<size_t>(welded)];  // welded to an earlier one
+            } else {
+                number[static_cast<size_t>(v)] = base + written++;
+                out << "v " << Number(p.x, data) << ' ' << Number(p.y, data) << ' ' << Number(p.z, data) << '\n';
             }
-            number[static_cast<size_t>(v)] = base + written++;
-            out << "v " << Number(p.x, data) << ' ' << Number(p.y, data) << ' ' << Number(p.z, data) << '\n';
         }
         const auto at = [&number](uint32_t v) { return number[v]; };
         const uint32_t* indices = mesh.indices;
@@ -122,23 +136,16 @@ std::string WriteObj(const std::vector<SlotMesh>& meshes, const std::string& pat
         } else if (g.kind == TALVEX_GRAPH_SURFACE) {
             for (int32_t t = 0; t < g.indexCount / 3; ++t) {
                 int32_t corners[3];
-                TriangleCorners(mesh, t, corners);
+                if (!TriangleCorners(mesh, t, corners)) continue;
                 out << 'f' << ' ' << at(static_cast<uint32_t>(corners[0])) << ' ' << at(static_cast<uint32_t>(corners[1]))
                     << ' ' << at(static_cast<uint32_t>(corners[2])) << '\n';
             }
         } else {
             for (int32_t i = 0; i + 2 <= g.indexCount; i += 2)
-                out << "l " << at(indices[i]) << ' ' << at(indices[i + 1]) << '\n';
+                if (at(indices[i]) != at(indices[i + 1])) out << "l " << at(indices[i]) << ' ' << at(indices[i + 1]) << '\n';
         }
         base += written;
     }
-    out.close();
-    if (!out) {
-        const int error = errno;
-        std::remove(path.c_str());
-        return CannotWrite(path, error);
-    }
-    return "";
 }
 
 void PutFloat(std::vector<char>& out, float value) {
@@ -147,7 +154,21 @@ void PutFloat(std::vector<char>& out, float value) {
     out.insert(out.end(), bytes, bytes + 4);
 }
 
-std::string WriteStl(const std::vector<SlotMesh>& meshes, const std::string& path) {
+// Why a chart without a triangle makes no STL: its slots that are curves or
+// points, which an OBJ keeps.
+std::string NoTriangles(const std::vector<SlotMesh>& meshes) {
+    std::string others;
+    for (const SlotMesh& mesh : meshes) {
+        const int kind = mesh.geometry.kind;
+        if (kind == TALVEX_GRAPH_SURFACE) continue;
+        others += (others.empty() ? "" : ", ") + std::string("script ") + std::to_string(mesh.slot + 1) + " is " +
+                  (kind == TALVEX_GRAPH_CURVE ? "a curve" : kind == TALVEX_GRAPH_POINT ? "a point" : "points");
+    }
+    const std::string sentence = "an STL holds triangles only, and the chart has none";
+    return others.empty() ? sentence : sentence + " (" + others + ": an .obj holds those)";
+}
+
+std::string WriteStl(const std::vector<SlotMesh>& meshes, std::ostream& out) {
     std::vector<char> body;
     uint32_t triangles = 0;
     for (const SlotMesh& mesh : meshes) {
@@ -155,12 +176,13 @@ std::string WriteStl(const std::vector<SlotMesh>& meshes, const std::string& pat
         if (g.kind != TALVEX_GRAPH_SURFACE) continue;  // STL holds triangles only
         for (int32_t t = 0; t < g.indexCount / 3; ++t) {
             int32_t corners[3];
-            TriangleCorners(mesh, t, corners);
+            if (!TriangleCorners(mesh, t, corners)) continue;
             // The corners as the file holds them, single precision, so that
-            // the normal agrees with the stored triangle.
+            // the normal agrees with the stored triangle; welded corners are
+            // the same floats in every triangle that shares them.
             float p[3][3];
             for (int k = 0; k < 3; ++k) {
-                const Point q = ScriptPoint(mesh, corners[k]);
+                const MeshPoint& q = mesh.points[static_cast<size_t>(corners[k])];
                 p[k][0] = static_cast<float>(q.x), p[k][1] = static_cast<float>(q.y), p[k][2] = static_cast<float>(q.z);
             }
             const double u[3] = {double(p[1][0]) - p[0][0], double(p[1][1]) - p[0][1], double(p[1][2]) - p[0][2]};
@@ -176,31 +198,23 @@ std::string WriteStl(const std::vector<SlotMesh>& meshes, const std::string& pat
             ++triangles;
         }
     }
-    errno = 0;
-    std::ofstream out(path, std::ios::binary);
-    if (!out) return CannotWrite(path, errno);
+    if (triangles == 0) return NoTriangles(meshes);
     char header[80] = "TALVEX chart surfaces in the scripts' own coordinates";
     out.write(header, sizeof header);
     const unsigned char count[4] = {static_cast<unsigned char>(triangles), static_cast<unsigned char>(triangles >> 8),
                                     static_cast<unsigned char>(triangles >> 16), static_cast<unsigned char>(triangles >> 24)};
     out.write(reinterpret_cast<const char*>(count), 4);
     out.write(body.data(), static_cast<std::streamsize>(body.size()));
-    out.close();
-    if (!out) {
-        const int error = errno;
-        std::remove(path.c_str());
-        return CannotWrite(path, error);
-    }
     return "";
 }
 
 }  // namespace
 
-std::string ExportMesh(int32_t chart, int slotCount, const std::string& path) {
+std::string ExportMesh(int32_t chart, int slotCount, MeshFormat format, std::ostream& out) {
     std::vector<SlotMesh> meshes;
     const std::string problem = ReadSlots(chart, slotCount, meshes);
     if (!problem.empty()) return problem;
-    if (EndsWith(path, ".obj")) return WriteObj(meshes, path);
-    if (EndsWith(path, ".stl")) return WriteStl(meshes, path);
-    return "--mesh takes a file ending in .obj or .stl";
+    if (format == MeshFormat::Stl) return WriteStl(meshes, out);
+    WriteObj(meshes, out);
+    return "";
 }
