@@ -49,6 +49,13 @@ constexpr uint32_t kPoison = 0xFFFF00FFu;
 // are a target of twice that side, which must stay one a device can hold.
 constexpr uint32_t kLargestMultisampledSide = static_cast<uint32_t>(render::kMaximumSide) / 2;
 
+// The least of each kind of work worth a thread of its own: a few tens of
+// microseconds, well over what waking a worker costs. A glyph's quad or a
+// small surface stays on the calling thread.
+constexpr size_t kPixelsWorthAThread = 65536;  // filled, copied or averaged
+constexpr size_t kVerticesWorthAThread = 1024;  // fetched and projected
+constexpr size_t kTrianglesWorthAThread = 2048;  // classified
+
 bool TakesParameters(const PresentParameters& parameters) {
     constexpr auto kLimit = static_cast<uint32_t>(kMaximumSide);
     if (parameters.multiSampleType != kMultiSampleNone && parameters.multiSampleType != kMultiSample4) return false;
@@ -69,7 +76,8 @@ HResult Resolve(Target& target) {
         return kOutOfMemory;
     }
     uint32_t* pixels = target.resolved.data();
-    RunPieces(width, height, static_cast<size_t>(height), [&](size_t begin, size_t end) {
+    RunPieces(width, height, static_cast<size_t>(height), kPixelsWorthAThread / static_cast<size_t>(std::max(width, 1)) + 1,
+              [&](size_t begin, size_t end) {
         for (size_t row = begin; row < end; ++row) {
             const uint32_t* top = target.color.data() + 2 * row * static_cast<size_t>(target.width);
             const uint32_t* bottom = top + target.width;
@@ -116,7 +124,7 @@ void AdviseLargePages(void* start, size_t bytes) {
 void Unpoison(Target& target) {
     if (!target.poisoned) return;
     target.resolvedCurrent = false;
-    RunPieces(target.width, target.height, target.color.size(), [&](size_t begin, size_t end) {
+    RunPieces(target.width, target.height, target.color.size(), kPixelsWorthAThread, [&](size_t begin, size_t end) {
         std::fill(target.color.begin() + static_cast<ptrdiff_t>(begin), target.color.begin() + static_cast<ptrdiff_t>(end),
                   kPoison);
     });
@@ -383,7 +391,7 @@ private:
     // Fills a buffer of the back buffer's size, a piece per thread.
     template <typename Value>
     void Fill(std::vector<Value>& buffer, Value value) const {
-        RunPieces(target_->width, target_->height, buffer.size(), [&](size_t begin, size_t end) {
+        RunPieces(target_->width, target_->height, buffer.size(), kPixelsWorthAThread, [&](size_t begin, size_t end) {
             std::fill(buffer.begin() + static_cast<ptrdiff_t>(begin), buffer.begin() + static_cast<ptrdiff_t>(end), value);
         });
     }
@@ -466,7 +474,7 @@ private:
         projectedCount_ = count;
         projectedFrom_ = key;
         const size_t begin = std::min<size_t>(first, count);
-        RunPieces(target.width, target.height, count - begin, [&](size_t pieceBegin, size_t pieceEnd) {
+        RunPieces(target.width, target.height, count - begin, kVerticesWorthAThread, [&](size_t pieceBegin, size_t pieceEnd) {
             for (size_t i = begin + pieceBegin; i < begin + pieceEnd; ++i) {
                 ClipVertex& clip = clips_[i];
                 Fetch(static_cast<uint32_t>(i), transform, clip);
@@ -518,7 +526,7 @@ private:
         classifiedProjection_ = projectedFrom_;
         const Target& target = *target_;
         const size_t vertices = projectedCount_;
-        RunPieces(target.width, target.height, count, [&](size_t begin, size_t end) {
+        RunPieces(target.width, target.height, count, kTrianglesWorthAThread, [&](size_t begin, size_t end) {
             for (size_t t = begin; t < end; ++t) {
                 TriangleInfo& info = triangles_[t];
                 const auto i = static_cast<uint32_t>(t);
@@ -771,7 +779,8 @@ HResult ReadSurfacePixels(Surface* surface, uint32_t* pixels, int32_t width, int
     if (side == 2)
         if (const HResult resolved = soft::Resolve(target); resolved != kOk) return resolved;
     const uint32_t* from = side == 2 ? target.resolved.data() : target.color.data();
-    soft::RunPieces(width, height, static_cast<size_t>(width) * static_cast<size_t>(height), [&](size_t begin, size_t end) {
+    soft::RunPieces(width, height, static_cast<size_t>(width) * static_cast<size_t>(height), soft::kPixelsWorthAThread,
+                    [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) pixels[i] = from[i] & 0xFFFFFFu;
     });
     return kOk;
