@@ -10,14 +10,12 @@
 #include <mutex>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "platform/soft/large_pages.h"
 #include "platform/soft/native_window.h"
 #include "platform/soft/rasterizer.h"
 #include "platform/soft/render_threads.h"
 #include "platform/soft/soft_faults.h"
+#include "platform/soft/zeroed_bytes.h"
 #include "common/bmp_file.h"
 #include "common/graphics_device.h"
 
@@ -70,8 +68,13 @@ bool TakesParameters(const PresentParameters& parameters) {
 HResult Resolve(Target& target) {
     if (target.resolvedCurrent) return kOk;
     const int32_t width = target.width / 2, height = target.height / 2;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     try {
-        target.resolved.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        if (target.resolved.capacity() < count) {
+            target.resolved.reserve(count);
+            AdviseLargePages(target.resolved.data(), count * sizeof(uint32_t));
+        }
+        target.resolved.resize(count);
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }
@@ -102,22 +105,6 @@ HResult Resolve(Target& target) {
     });
     target.resolvedCurrent = true;
     return kOk;
-}
-
-// Asks the system to back a large buffer with large pages where it can: a
-// back buffer of 4 samples per pixel at 1280 x 960 is 30 MB, whose first
-// touch is otherwise some 7,500 page faults, on a virtual machine a good
-// part of a picture's whole time.
-void AdviseLargePages(void* start, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kLargePage - 1);
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-    (void)start;
-    (void)bytes;
-#endif
 }
 
 // Gives a presented target's colours the poison colour they stand for.
@@ -183,7 +170,7 @@ HResult InjectedResult(HResult Faults::*result) {
 template <typename Interface>
 class SoftBuffer : public Counted<Interface> {
 public:
-    explicit SoftBuffer(uint32_t length) : bytes(length, 0), version(++lastVersion) {}
+    explicit SoftBuffer(uint32_t length) : bytes(length), version(++lastVersion) {}
     HResult Lock(uint32_t offset, uint32_t, uint8_t** data, uint32_t) override {
         if (data == nullptr || offset > bytes.size()) return kInvalidCall;
         *data = bytes.data() + offset;
@@ -191,7 +178,7 @@ public:
         return kOk;
     }
     HResult Unlock() override { return kOk; }
-    std::vector<uint8_t> bytes;
+    ZeroedBytes bytes;  // as Direct3D's driver memory: zero until written
     uint64_t version;  // new at every lock: what a device derived from the bytes may be stale
 };
 
@@ -353,7 +340,7 @@ public:
     HResult DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
                                  uint32_t count) override {
         if (indices_ == nullptr) return kInvalidCall;
-        const std::vector<uint8_t>& bytes = indices_->bytes;
+        const ZeroedBytes& bytes = indices_->bytes;
         const uint32_t base = baseVertex_;
         const TriangleSource source{
             indices_, indices_->version, startIndex, base, count,
