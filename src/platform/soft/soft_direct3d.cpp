@@ -544,6 +544,23 @@ private:
         });
     }
 
+    // The bands the classified triangles are filled in: one for a few
+    // triangles over a few rows (a glyph's quad, a tick), which take less
+    // time than waking a worker; a clipped triangle may reach any row.
+    int32_t BandsForTriangles() const {
+        const Target& target = *target_;
+        const int32_t bands = BandsFor(target.width, target.height);
+        constexpr size_t kFewTriangles = 64;
+        if (bands == 1 || triangleCount_ > kFewTriangles) return bands;
+        size_t rows = 0;
+        for (size_t t = 0; t < triangleCount_; ++t) {
+            const TriangleInfo& info = triangles_[t];
+            if (info.kind == TriangleInfo::kInside) rows += static_cast<size_t>(info.lastStrip - info.firstStrip + 1) * kStripRows;
+            else if (info.kind == TriangleInfo::kClipped) rows += static_cast<size_t>(target.height);
+        }
+        return rows * static_cast<size_t>(target.width) < kPixelsWorthAThread ? 1 : bands;
+    }
+
     // Fills the triangles on one thread per band. The rows are cut into
     // strips of kStripRows dealt out to the bands in turn, so that each band
     // gets a share of every part of the picture; each band walks the
@@ -551,7 +568,7 @@ private:
     void FillTriangles(Cull cull, const Shading& shading) {
         Target& target = *target_;
         const auto filler = Consult([](Faults& faults) { return faults.triangleFiller; });
-        const int32_t bands = filler != nullptr ? 1 : BandsFor(target.width, target.height);
+        const int32_t bands = filler != nullptr ? 1 : BandsForTriangles();
         RunBands(bands, [&](int32_t band) {
             const auto fill = [&](const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
                 TriangleSetup setup;
