@@ -82,7 +82,9 @@ public:
             for (int32_t index = 0; index < wanted && !stopping_; ++index) {
                 Worker& worker = workers_[index];
                 if (!worker.running && !Start(index)) break;
-                // One still busy with the last job finds this one when it is done.
+                // A worker still busy with the last job sees the call when it
+                // is done with it; one called for the last job and not yet
+                // awake takes this one instead, and needs no second wake-up.
                 if (!worker.called) called[calls++] = index;
                 worker.called = true;
             }
