@@ -1,7 +1,7 @@
 // Asks the system to back a large block with large pages where it can. The
 // first touch of each 4 KB page of fresh memory is a page fault, on a
 // virtual machine some tens of microseconds: a picture of 1280 x 960 is 1,200
-// of them, a back buffer of 4 samples per pixel 7,500, the better part of a
+// of them, a back buffer of 4 samples per pixel 7,500, most of a
 // first frame's time. A 2 MB page is one fault. Only the 2 MB pages that
 // lie wholly inside the block are asked for; the rest keeps small pages.
 #pragma once

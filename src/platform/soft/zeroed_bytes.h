@@ -1,6 +1,6 @@
 // A block of bytes that starts zeroed without being written. A large block
 // comes straight from the system as zero pages that are mapped only when
-// first touched, so the part of a buffer nothing writes never costs a page
+// first touched, so the bytes of a buffer nothing writes never cost a page
 // fault: on a virtual machine some tens of microseconds a page, and a
 // device's buffers are made with room for far more than most frames write.
 #pragma once
