@@ -255,8 +255,13 @@ TALVEX_NATIVE_API int32_t talvex_save_turntable(int32_t handle, const char *path
 /* The number of threads the software device draws every picture with, in
  * every control of the process from the next frame on: 0 (the default) lets
  * it choose (one thread for small pictures, otherwise one per core, at most
- * 8), 1 .. 64 fixes the number. The pictures are the same whatever the
- * number. The threads belong to the library and end with it.
+ * 8), 1 .. 64 fixes the number, capped by the machine's cores
+ * (std::thread::hardware_concurrency): the picture is cut into that many
+ * bands, and never more threads than there are cores draw them. The
+ * pictures are the same whatever the number. The threads belong to the
+ * library: a frame wakes only those its work needs, a thread idle for a
+ * second ends and is started again when a frame needs it, threads beyond a
+ * lowered number end at once, and all end with the library.
  * Returns 0; E_INVALIDARG (0x80070057) for a count outside 0 .. 64, which
  * changes nothing. */
 TALVEX_NATIVE_API int32_t talvex_set_render_threads(int32_t count);

@@ -19,6 +19,10 @@
 namespace {
 
 constexpr int kThreads = 4;
+// Pictures of several bands (the library draws one of fewer than 150,000
+// pixels in one), so that the threads' frames meet in the drawing threads'
+// pool.
+constexpr int32_t kWidth = 400, kHeight = 400;
 // Enough rounds for the threads to overlap often (ThreadSanitizer needs only
 // one).
 constexpr int kRounds = 20;
@@ -62,7 +66,7 @@ std::vector<uint32_t> DrawChart(int worker, LiveHandles& live, std::string& fail
             int32_t result;
         } calls[] = {{"SetScript 0", TALVEX_ControlSetScript(handle, 0, &surface[0])},
                      {"SetScript 1", TALVEX_ControlSetScript(handle, 1, &curve[0])},
-                     {"Size", TALVEX_ControlSize(handle, 160 + 8 * worker, 120)},
+                     {"Size", TALVEX_ControlSize(handle, kWidth + 8 * worker, kHeight)},
                      {"SetIsometricView", TALVEX_ControlSetIsometricView(handle)},
                      {"SetSolid", TALVEX_ControlSetSolid(handle, worker % 2)}};
         for (const auto& call : calls)
@@ -84,7 +88,7 @@ std::vector<uint32_t> DrawChart(int worker, LiveHandles& live, std::string& fail
     }
     live.Remove(handle);
     const int32_t width = TALVEX_ControlDestroy(handle);
-    if (width != 160 + 8 * worker && failure.empty()) failure = "Destroy gave " + std::to_string(width);
+    if (width != kWidth + 8 * worker && failure.empty()) failure = "Destroy gave " + std::to_string(width);
     return pixels;
 }
 

@@ -10,14 +10,12 @@
 #include <mutex>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "platform/soft/large_pages.h"
 #include "platform/soft/native_window.h"
 #include "platform/soft/rasterizer.h"
 #include "platform/soft/render_threads.h"
 #include "platform/soft/soft_faults.h"
+#include "platform/soft/zeroed_bytes.h"
 #include "common/bmp_file.h"
 #include "common/graphics_device.h"
 
@@ -49,6 +47,13 @@ constexpr uint32_t kPoison = 0xFFFF00FFu;
 // are a target of twice that side, which must stay one a device can hold.
 constexpr uint32_t kLargestMultisampledSide = static_cast<uint32_t>(render::kMaximumSide) / 2;
 
+// The least of each kind of work worth a thread of its own: a few tens of
+// microseconds, well over what waking a worker costs. A glyph's quad or a
+// small surface stays on the calling thread.
+constexpr size_t kPixelsWorthAThread = 65536;  // filled, copied or averaged
+constexpr size_t kVerticesWorthAThread = 1024;  // fetched and projected
+constexpr size_t kTrianglesWorthAThread = 2048;  // classified
+
 bool TakesParameters(const PresentParameters& parameters) {
     constexpr auto kLimit = static_cast<uint32_t>(kMaximumSide);
     if (parameters.multiSampleType != kMultiSampleNone && parameters.multiSampleType != kMultiSample4) return false;
@@ -63,13 +68,19 @@ bool TakesParameters(const PresentParameters& parameters) {
 HResult Resolve(Target& target) {
     if (target.resolvedCurrent) return kOk;
     const int32_t width = target.width / 2, height = target.height / 2;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     try {
-        target.resolved.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        if (target.resolved.capacity() < count) {
+            target.resolved.reserve(count);
+            AdviseLargePages(target.resolved.data(), count * sizeof(uint32_t));
+        }
+        target.resolved.resize(count);
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }
     uint32_t* pixels = target.resolved.data();
-    RunPieces(width, height, static_cast<size_t>(height), [&](size_t begin, size_t end) {
+    RunPieces(width, height, static_cast<size_t>(height), kPixelsWorthAThread / static_cast<size_t>(std::max(width, 1)) + 1,
+              [&](size_t begin, size_t end) {
         for (size_t row = begin; row < end; ++row) {
             const uint32_t* top = target.color.data() + 2 * row * static_cast<size_t>(target.width);
             const uint32_t* bottom = top + target.width;
@@ -96,27 +107,11 @@ HResult Resolve(Target& target) {
     return kOk;
 }
 
-// Asks the system to back a large buffer with large pages where it can: a
-// back buffer of 4 samples per pixel at 1280 x 960 is 30 MB, whose first
-// touch is otherwise some 7,500 page faults, on a virtual machine a good
-// part of a picture's whole time.
-void AdviseLargePages(void* start, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kLargePage - 1);
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-    (void)start;
-    (void)bytes;
-#endif
-}
-
 // Gives a presented target's colours the poison colour they stand for.
 void Unpoison(Target& target) {
     if (!target.poisoned) return;
     target.resolvedCurrent = false;
-    RunPieces(target.width, target.height, target.color.size(), [&](size_t begin, size_t end) {
+    RunPieces(target.width, target.height, target.color.size(), kPixelsWorthAThread, [&](size_t begin, size_t end) {
         std::fill(target.color.begin() + static_cast<ptrdiff_t>(begin), target.color.begin() + static_cast<ptrdiff_t>(end),
                   kPoison);
     });
@@ -175,7 +170,7 @@ HResult InjectedResult(HResult Faults::*result) {
 template <typename Interface>
 class SoftBuffer : public Counted<Interface> {
 public:
-    explicit SoftBuffer(uint32_t length) : bytes(length, 0), version(++lastVersion) {}
+    explicit SoftBuffer(uint32_t length) : bytes(length), version(++lastVersion) {}
     HResult Lock(uint32_t offset, uint32_t, uint8_t** data, uint32_t) override {
         if (data == nullptr || offset > bytes.size()) return kInvalidCall;
         *data = bytes.data() + offset;
@@ -183,7 +178,7 @@ public:
         return kOk;
     }
     HResult Unlock() override { return kOk; }
-    std::vector<uint8_t> bytes;
+    ZeroedBytes bytes;  // as Direct3D's driver memory: zero until written
     uint64_t version;  // new at every lock: what a device derived from the bytes may be stale
 };
 
@@ -345,7 +340,7 @@ public:
     HResult DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
                                  uint32_t count) override {
         if (indices_ == nullptr) return kInvalidCall;
-        const std::vector<uint8_t>& bytes = indices_->bytes;
+        const ZeroedBytes& bytes = indices_->bytes;
         const uint32_t base = baseVertex_;
         const TriangleSource source{
             indices_, indices_->version, startIndex, base, count,
@@ -383,7 +378,7 @@ private:
     // Fills a buffer of the back buffer's size, a piece per thread.
     template <typename Value>
     void Fill(std::vector<Value>& buffer, Value value) const {
-        RunPieces(target_->width, target_->height, buffer.size(), [&](size_t begin, size_t end) {
+        RunPieces(target_->width, target_->height, buffer.size(), kPixelsWorthAThread, [&](size_t begin, size_t end) {
             std::fill(buffer.begin() + static_cast<ptrdiff_t>(begin), buffer.begin() + static_cast<ptrdiff_t>(end), value);
         });
     }
@@ -466,7 +461,7 @@ private:
         projectedCount_ = count;
         projectedFrom_ = key;
         const size_t begin = std::min<size_t>(first, count);
-        RunPieces(target.width, target.height, count - begin, [&](size_t pieceBegin, size_t pieceEnd) {
+        RunPieces(target.width, target.height, count - begin, kVerticesWorthAThread, [&](size_t pieceBegin, size_t pieceEnd) {
             for (size_t i = begin + pieceBegin; i < begin + pieceEnd; ++i) {
                 ClipVertex& clip = clips_[i];
                 Fetch(static_cast<uint32_t>(i), transform, clip);
@@ -518,7 +513,7 @@ private:
         classifiedProjection_ = projectedFrom_;
         const Target& target = *target_;
         const size_t vertices = projectedCount_;
-        RunPieces(target.width, target.height, count, [&](size_t begin, size_t end) {
+        RunPieces(target.width, target.height, count, kTrianglesWorthAThread, [&](size_t begin, size_t end) {
             for (size_t t = begin; t < end; ++t) {
                 TriangleInfo& info = triangles_[t];
                 const auto i = static_cast<uint32_t>(t);
@@ -549,6 +544,23 @@ private:
         });
     }
 
+    // The bands the classified triangles are filled in: one for a few
+    // triangles over a few rows (a glyph's quad, a tick), which take less
+    // time than waking a worker; a clipped triangle may reach any row.
+    int32_t BandsForTriangles() const {
+        const Target& target = *target_;
+        const int32_t bands = BandsFor(target.width, target.height);
+        constexpr size_t kFewTriangles = 64;
+        if (bands == 1 || triangleCount_ > kFewTriangles) return bands;
+        size_t rows = 0;
+        for (size_t t = 0; t < triangleCount_; ++t) {
+            const TriangleInfo& info = triangles_[t];
+            if (info.kind == TriangleInfo::kInside) rows += static_cast<size_t>(info.lastStrip - info.firstStrip + 1) * kStripRows;
+            else if (info.kind == TriangleInfo::kClipped) rows += static_cast<size_t>(target.height);
+        }
+        return rows * static_cast<size_t>(target.width) < kPixelsWorthAThread ? 1 : bands;
+    }
+
     // Fills the triangles on one thread per band. The rows are cut into
     // strips of kStripRows dealt out to the bands in turn, so that each band
     // gets a share of every part of the picture; each band walks the
@@ -556,7 +568,7 @@ private:
     void FillTriangles(Cull cull, const Shading& shading) {
         Target& target = *target_;
         const auto filler = Consult([](Faults& faults) { return faults.triangleFiller; });
-        const int32_t bands = filler != nullptr ? 1 : BandsFor(target.width, target.height);
+        const int32_t bands = filler != nullptr ? 1 : BandsForTriangles();
         RunBands(bands, [&](int32_t band) {
             const auto fill = [&](const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
                 TriangleSetup setup;
@@ -771,7 +783,8 @@ HResult ReadSurfacePixels(Surface* surface, uint32_t* pixels, int32_t width, int
     if (side == 2)
         if (const HResult resolved = soft::Resolve(target); resolved != kOk) return resolved;
     const uint32_t* from = side == 2 ? target.resolved.data() : target.color.data();
-    soft::RunPieces(width, height, static_cast<size_t>(width) * static_cast<size_t>(height), [&](size_t begin, size_t end) {
+    soft::RunPieces(width, height, static_cast<size_t>(width) * static_cast<size_t>(height), soft::kPixelsWorthAThread,
+                    [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) pixels[i] = from[i] & 0xFFFFFFu;
     });
     return kOk;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/soft/large_pages.h"
 #include "platform/soft/native_window.h"
 #include "talvex_window.h"
 
@@ -232,7 +233,12 @@ void PresentPicture(WindowHandle window, std::vector<uint32_t>& picture, int32_t
             return;
         }
     }
-    std::vector<uint32_t> copy(picture);  // made outside the lock
+    // Made outside the lock. The first picture of a window is the only one
+    // copied: it is as large as the back buffer and as fresh.
+    std::vector<uint32_t> copy;
+    copy.reserve(size);
+    talvex::soft::AdviseLargePages(copy.data(), size * sizeof(uint32_t));
+    copy.assign(picture.begin(), picture.end());
     const auto lock = Lock();
     if (!Exists(window)) return;
     window->picture.swap(copy);
