@@ -5,12 +5,13 @@
 #include <string.h>
 
 #include "talvex.h"
+#include "talvex_native.h"
 #include "talvex_window.h"
 
 int main(int argc, char **argv) {
     const char *path = argc > 1 ? argv[1] : "host_linux.bmp";
-    char surface[] = "z = sin(x)*cos(y)";
-    char curve[] = "x = 4*cos(t)\r\ny = 4*sin(t)\r\nz = 2";
+    const char *scripts[] = {"z = sin(x)*cos(y)", "x = 4*cos(t)\ny = 4*sin(t)\nz = 2"};
+    int32_t slot;
     TalvexWindow window = talvex_window_create(400, 300);
     int32_t chart = TALVEX_ControlCreate();
     int32_t result;
@@ -22,11 +23,15 @@ int main(int argc, char **argv) {
         return 1;
     }
     TALVEX_ControlSize(chart, 400, 300);
-    result = TALVEX_ControlSetScript(chart, 0, surface);
-    if (result == 0) result = TALVEX_ControlSetScript(chart, 1, curve);
-    if (result != 0) {
-        fprintf(stderr, "line %d: compile code %d\n", TALVEX_ControlScriptGetErrorLine(chart, 0) + 1, (int)result);
-        return 1;
+    /* talvex_set_script takes any line ends and leaves the text as it is. */
+    for (slot = 0; slot < 2; ++slot) {
+        if (talvex_set_script(chart, slot, scripts[slot]) != 0) {
+            int32_t code = 0;
+            char why[256];
+            talvex_get_slot_error(chart, slot, &code, why, sizeof why);
+            fprintf(stderr, "%s\n", why); /* "script 2, line 1: ..." */
+            return 1;
+        }
     }
     TALVEX_ControlSetIsometricView(chart);
     TALVEX_ControlSetBackgroundColor(chart, 0xF0F0F0);

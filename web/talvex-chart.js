@@ -96,9 +96,10 @@
       const code = this.compile(slot, String(text));
       if (code !== 0) {
         const line = this.module._TALVEX_ControlScriptGetErrorLine(this.handle, slot) + 1;
+        const message = this.slotError(slot).message;
         this.compile(slot, this.goodScripts[slot]);
         this.module._TALVEX_ControlCalculate(this.handle);
-        return {ok: false, code, line, message: 'line ' + line + ': ' + this.sentence(code)};
+        return {ok: false, code, line, message};
       }
       this.goodScripts[slot] = String(text);
       this.module._TALVEX_ControlCalculate(this.handle);
@@ -107,10 +108,10 @@
       return failure === null ? {ok: true, code: 0, line: 0, message: ''} : failure;
     }
 
-    // The library's compile of a text (CR LF line ends, as it takes them).
+    // The library's compile of a text (any line ends).
     compile(slot, text) {
-      const address = this.text(text.replace(/\r?\n/g, '\r\n'));
-      const code = this.module._TALVEX_ControlSetScript(this.handle, slot, address);
+      const address = this.text(text);
+      const code = this.module._talvex_set_script(this.handle, slot, address);
       this.module._free(address);
       return code;
     }

@@ -64,7 +64,7 @@ def main():
         area.send_keys("*(x")
         settle(driver)
         message = driver.find_element(By.ID, "message0").text
-        check(message.startswith("line 1:") and "(" in message, "a broken script is told with its line: " + message)
+        check(message.startswith("script 1, line 1:") and "(" in message, "a broken script is told with its line: " + message)
         check(canvas_rgb(driver, canvas) == first, "and the picture keeps the last good script")
         area.clear()
         area.send_keys("z = x*y/9")

@@ -6,9 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "line_ends.h"
 #include "talvex.h"
-#include "talvex_codes.h"
+#include "talvex_native.h"
 
 bool ReadTextFile(const std::string& path, std::string& text, std::string* reason) {
     // A folder opens like a file here and only its reads fail.
@@ -54,25 +53,11 @@ bool IsBlankScript(const std::string& text) {
     return true;
 }
 
-const char* CompileSentence(int32_t code) {
-    switch (code) {
-#define TALVEX_TOOL_SENTENCE(name, value, text) \
-    case value:                                 \
-        return text;
-        TALVEX_COMPILE_CODES(TALVEX_TOOL_SENTENCE)
-#undef TALVEX_TOOL_SENTENCE
-    default:
-        return "the script was rejected";
-    }
-}
-
 std::string SetChartScript(int32_t chart, size_t slot, const std::string& text) {
-    // The chart lower-cases the text in place: it gets a copy.
-    std::string copy = WithCrLf(text);
     const auto index = static_cast<int32_t>(slot);
-    const int32_t result = TALVEX_ControlSetScript(chart, index, copy.data());
-    if (result == 0) return "";
-    const int32_t line = TALVEX_ControlScriptGetErrorLine(chart, index);
-    return "script " + std::to_string(slot + 1) + ", line " + std::to_string(line + 1) + ": " +
-           CompileSentence(result);
+    if (talvex_set_script(chart, index, text.c_str()) == 0) return "";
+    int32_t code = 0;
+    char why[512] = "";
+    talvex_get_slot_error(chart, index, &code, why, sizeof why);
+    return why;
 }

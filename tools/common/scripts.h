@@ -34,9 +34,6 @@ void AddScriptText(const std::string& text, std::vector<ScriptSource>& sources);
 // with three free variables.
 bool IsBlankScript(const std::string& text);
 
-// The sentence of a compile code (talvex_codes.h).
-const char* CompileSentence(int32_t code);
-
-// Compiles text (LF or CR LF) into the chart's slot: "" when it compiles,
-// otherwise the report of where and why it does not.
+// Compiles text (LF, CR LF or CR line ends) into the chart's slot: "" when
+// it compiles, otherwise the library's report of where and why it does not.
 std::string SetChartScript(int32_t chart, size_t slot, const std::string& text);
