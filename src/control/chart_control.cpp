@@ -40,7 +40,11 @@ ChartControl::ChartControl() {
     for (int i = 0; i < kSlotCount; ++i) slots_[i].colors = kDefaultSlotColors[i];
 }
 
-ChartControl::~ChartControl() = default;
+// Destroy is the host's way to end a control; a control freed any other way
+// (the registry's teardown when the library unloads) still lets go of its
+// device, through the scene, and leaves its window without a pointer to
+// freed memory. The window itself is the host's then: it may already be gone.
+ChartControl::~ChartControl() { ReleaseWindow(false); }
 
 int32_t ChartControl::GetScale() const {
     // Truncation toward zero, so a zoom set with SetScale may read back one lower.

@@ -45,6 +45,8 @@ HResult CreateSceneDevice(Scene& scene, window::WindowHandle window, int32_t wid
 
 uint32_t MultiSampleType(int32_t samples) { return samples == 4 ? kMultiSample4 : kMultiSampleNone; }
 
+Scene::~Scene() { ReleaseSceneDevice(*this); }
+
 void ReleaseSceneDevice(Scene& scene) {
     ReleaseSceneResources(scene);
     ReleaseAndClear(scene.device);

@@ -74,8 +74,15 @@ struct SlotBuffers {
 };
 
 // The device-side state of one chart. The control owns it and hands it the
-// geometry and the view to draw; nothing in it knows the control.
+// geometry and the view to draw; nothing in it knows the control. It owns
+// its device objects: however it ends, they are released with it, so it is
+// never copied (a copy would release them twice).
 struct Scene {
+    Scene() = default;
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
     Direct3D* direct3d = nullptr;
     Device* device = nullptr;
     PresentParameters presentParams{};

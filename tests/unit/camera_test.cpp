@@ -5,7 +5,8 @@ namespace {
 
 TEST_F(NativeControl, CameraOfTheDefaultAndIsometricViews) {
     ASSERT_EQ(Init(), 0);
-    talvex::render::Scene scene = control->Scene();
+    // The control's own scene: the camera is set on its device, as a frame sets it.
+    auto& scene = const_cast<talvex::render::Scene&>(control->Scene());
     talvex::render::SetupCamera(scene, control->View());
     const talvex::Matrix identityView = scene.viewMatrix;
     for (int i = 0; i < 3; ++i)

@@ -1,6 +1,7 @@
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <string>
 #include <utility>
 
 #include "control_fixture.h"
@@ -405,6 +406,50 @@ TEST_F(NativeControl, InitOnADestroyedParentIsRefusedAndMakesNothing) {
     EXPECT_EQ(talvex_window_capture(), child) << "the window still reaches the control";
 }
 
+// The registry frees a control the host never destroyed when the library
+// unloads: its device and buffers are released all the same, and its window,
+// the host's now, no longer reaches it.
+TEST_F(NativeControl, FreedWithoutDestroyReleasesItsDeviceAndLetsGoOfItsWindow) {
+    ASSERT_EQ(Init(), 0);
+    ASSERT_EQ(SetScript(0, "z = x*y"), 0);
+    ASSERT_EQ(TALVEX_ControlCalculate(handle), 0);
+    TalvexWindow child = Child();
+    talvex::render::Device* device = control->Scene().device;
+    talvex::render::VertexBuffer* vertices = control->Scene().slots[0].vertexBuffer;
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(vertices, nullptr);
+    device->AddRef();
+    vertices->AddRef();
+
+    talvex::registry::Free(handle);
+    EXPECT_EQ(talvex::registry::Find(handle), nullptr);
+    EXPECT_EQ(vertices->Release(), 0u) << "the slot's buffer was released with the control";
+    EXPECT_EQ(device->Release(), 0u) << "and so was the device";
+    EXPECT_EQ(Child(), child) << "the window is left to the host";
+    EXPECT_EQ(talvex_window_send(child, kLeftButtonDown, 0, 0), 0) << "it gets the default handling";
+    EXPECT_EQ(talvex_window_capture(), nullptr) << "and takes no capture for the freed control";
+}
+
+// Controls a host leaves at exit are freed with the library's static state:
+// nothing they let go of may be gone before them.
+TEST(ChartTeardown, ControlsLeftAtExitAreFreedWithTheLibrary) {
+    EXPECT_EXIT(
+        {
+            TalvexWindow parent = talvex_window_create(320, 240);
+            for (int i = 0; i < 3; ++i) {
+                const int32_t control = TALVEX_ControlCreate();
+                TALVEX_ControlInit(control, parent, nullptr, 10 + i);
+                TALVEX_ControlShow(control, 5);
+                TALVEX_ControlSetScript(control, 0, std::string("z = x*y\r\n").data());
+                TALVEX_ControlCalculate(control);
+                TALVEX_ControlInvalidate(control, nullptr, 0);
+            }
+            talvex_window_run_paints();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
 TEST_F(NativeControl, DestroyDestroysTheWindow) {
     ASSERT_EQ(Init(), 0);
     ASSERT_NE(Child(), nullptr);
@@ -425,7 +470,7 @@ TEST_F(NativeControl, DestroyAfterTheHostDestroyedTheWindowLeavesAReusingWindowA
     ASSERT_EQ(TALVEX_ControlInit(second, host, nullptr, kChildId + 1), 0);
     TalvexWindow reusing = talvex_window_find_child(host, kChildId + 1);
     ASSERT_NE(reusing, nullptr);
-    if (reusing != old) std::printf("the second window did not reuse the freed address\n");
+    if (reusing != old) GTEST_SKIP() << "the allocator did not hand the freed address to the second window";
     TALVEX_ControlShow(second, 5);
     TALVEX_ControlCalculate(second);
 

@@ -50,8 +50,11 @@ struct WindowSystem {
     bool keys[256] = {};
 };
 
+// Never destroyed: controls the registry frees when the process ends still
+// let go of their windows, and static objects end in no order that would
+// keep this one alive for them.
 WindowSystem& System() {
-    static WindowSystem system;
+    static WindowSystem& system = *new WindowSystem;
     return system;
 }
 
