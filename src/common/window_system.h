@@ -45,18 +45,6 @@ struct WindowClass {
     const char* className;
 };
 
-enum Message : uint32_t {
-    kPaint = TALVEX_WM_PAINT,
-    kMouseMove = TALVEX_WM_MOUSEMOVE,
-    kLeftButtonDown = TALVEX_WM_LBUTTONDOWN,
-    kLeftButtonUp = TALVEX_WM_LBUTTONUP,
-    kRightButtonDown = TALVEX_WM_RBUTTONDOWN,
-    kRightButtonUp = TALVEX_WM_RBUTTONUP,
-    kMiddleButtonDown = TALVEX_WM_MBUTTONDOWN,
-    kMiddleButtonUp = TALVEX_WM_MBUTTONUP,
-    kMouseWheel = TALVEX_WM_MOUSEWHEEL,
-};
-
 constexpr uint32_t kStyleChild = 0x40000000u;  // WS_CHILD
 constexpr int32_t kShowHide = 0;               // SW_HIDE
 constexpr int32_t kKeyRightButton = TALVEX_VK_RBUTTON;

@@ -35,13 +35,13 @@ void ChartControl::DragTo(int32_t x, int32_t y, bool rolling, bool leftHalf) {
 window::LResult chartWindowProc(ChartControl* control, window::WindowHandle handle, uint32_t message,
                                 window::WParam wParam, window::LParam lParam) {
     switch (message) {
-    case window::kPaint:
+    case TALVEX_WM_PAINT:
         if (control->IsVisible() && control->IsReady()) {
             control->RenderFrame();
             window::ValidateRect(handle, nullptr);
         }
         break;
-    case window::kMouseMove:
+    case TALVEX_WM_MOUSEMOVE:
         if (window::GetCapture() == handle) {
             // The half test takes the position as unsigned, so a pointer
             // left of the window counts as right.
@@ -51,16 +51,16 @@ window::LResult chartWindowProc(ChartControl* control, window::WindowHandle hand
             window::InvalidateRect(handle, nullptr, 0);
         }
         break;
-    case window::kLeftButtonDown:
-    case window::kRightButtonDown:
+    case TALVEX_WM_LBUTTONDOWN:
+    case TALVEX_WM_RBUTTONDOWN:
         control->PressAt(LowWordUnsigned(lParam), HighWordUnsigned(lParam));
         window::SetCapture(handle);
         break;
-    case window::kLeftButtonUp:
-    case window::kRightButtonUp:
+    case TALVEX_WM_LBUTTONUP:
+    case TALVEX_WM_RBUTTONUP:
         window::ReleaseCapture();
         break;
-    case window::kMiddleButtonUp:
+    case TALVEX_WM_MBUTTONUP:
         control->ResetZoomAndView();
         window::InvalidateRect(handle, nullptr, 0);
         break;

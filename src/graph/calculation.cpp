@@ -457,12 +457,4 @@ void SlotCalculation::Sample(SlotGeometry& geometry, CoordinateSource& source) {
     SampleSlot(geometry, state.sampler, source, state.kind, state.first, state.second, leftHanded_);
 }
 
-int32_t ComputeSlot(const Script& script, bool leftHanded, SlotGeometry& geometry) {
-    SlotCalculation calculation(script, leftHanded);
-    const int32_t result = calculation.Prepare();
-    if (result != kOk) return result;
-    calculation.Sample(geometry);
-    return kOk;
-}
-
 }  // namespace talvex::graph

@@ -60,10 +60,6 @@ private:
     std::string cause_;
 };
 
-// Both steps at once: 0 with geometry filled, or Prepare's code and geometry
-// untouched.
-int32_t ComputeSlot(const script::Script& script, bool leftHanded, SlotGeometry& geometry);
-
 // Grid sizes, exposed for tests.
 
 // The intervals of a surface from its two grid settings: defaults for grids

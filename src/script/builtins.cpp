@@ -16,7 +16,7 @@ double Round(double x) { return TruncateToInt32(x); }
 
 }  // namespace
 
-const BuiltinFunction kBuiltins[kBuiltinCount] = {
+constexpr BuiltinFunction kBuiltins[kBuiltinCount] = {
     {"cos", kBuiltinUnary, 1, Cos, nullptr, nullptr},
     {"sin", kBuiltinUnary, 1, Sin, nullptr, nullptr},
     {"tan", kBuiltinUnary, 1, Tan, nullptr, nullptr},
@@ -41,6 +41,38 @@ const BuiltinFunction kBuiltins[kBuiltinCount] = {
     {"bspline", kBuiltinVariadic, 5, nullptr, nullptr, BSpline},
     {"betaspline", kBuiltinVariadic, 7, nullptr, nullptr, BetaSpline},
 };
+
+namespace {
+
+constexpr bool SameName(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// Each row holds the function its name says: the executor calls the common
+// ones by row, and the compiler finds them by name.
+constexpr bool RowIs(BuiltinRow row, const char* name, UnaryFunction unary) {
+    return SameName(kBuiltins[row].name, name) && kBuiltins[row].unary == unary;
+}
+constexpr bool RowIs(BuiltinRow row, const char* name, BinaryFunction binary) {
+    return SameName(kBuiltins[row].name, name) && kBuiltins[row].binary == binary;
+}
+constexpr bool RowIs(BuiltinRow row, const char* name, VariadicFunction variadic) {
+    return SameName(kBuiltins[row].name, name) && kBuiltins[row].variadic == variadic;
+}
+
+static_assert(RowIs(kRowCos, "cos", Cos) && RowIs(kRowSin, "sin", Sin) && RowIs(kRowTan, "tan", Tan) &&
+              RowIs(kRowArcCos, "arccos", ArcCos) && RowIs(kRowArcSin, "arcsin", ArcSin) &&
+              RowIs(kRowArcTan, "arctan", ArcTan) && RowIs(kRowCosh, "cosh", Cosh) && RowIs(kRowSinh, "sinh", Sinh) &&
+              RowIs(kRowTanh, "tanh", Tanh) && RowIs(kRowExp, "exp", Exp) && RowIs(kRowAbs, "abs", Abs) &&
+              RowIs(kRowDeg, "deg", Deg) && RowIs(kRowRad, "rad", Rad) && RowIs(kRowLn, "ln", Ln) &&
+              RowIs(kRowSqrt, "sqrt", Sqrt) && RowIs(kRowFloor, "floor", Floor) && RowIs(kRowCeil, "ceil", Ceil) &&
+              RowIs(kRowRound, "round", Round) && RowIs(kRowMin, "min", Min) && RowIs(kRowMax, "max", Max) &&
+              RowIs(kRowInterpolation, "interpolation", Interpolation) && RowIs(kRowBSpline, "bspline", BSpline) &&
+              RowIs(kRowBetaSpline, "betaspline", BetaSpline),
+              "the rows of the built-in table follow BuiltinRow");
+
+}  // namespace
 
 int FindBuiltin(const char* name) {
     if (name == nullptr) return -1;

@@ -162,75 +162,7 @@ int32_t SetConstant(Script& script, const std::string& name, double value) {
     return 0;
 }
 
-int32_t Compile(Script& script, char* text) {
-    LexerState& lexer = script.lexer;
-    lexer.cursor = text;
-    lexer.line = 1;
-    script.joiningComment = 0;
-    for (char* p = text; *p != '\0'; ++p)
-        if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p + ('a' - 'A'));
-
-    int32_t result = kCompileOk;
-    while (*lexer.cursor != '\0') {
-        if (NextToken(lexer) != kLexOk) {
-            result = kCompileLexical;
-            break;
-        }
-        const uint32_t kind = lexer.token.kind;
-        if (kind == kTokenEnd) break;
-        if (kind == kTokenSeparator) continue;
-        if (kind == kTokenFunction) {
-            result = kCompileUnknownFunction;
-            break;
-        }
-        if (kind != kTokenName) {
-            result = kCompileMisplaced;
-            break;
-        }
-        // A statement ends at the first separator, so it stands on one line:
-        // the line where it began is the line that failed, whatever the
-        // lexer read past its end.
-        const int32_t statementLine = lexer.line;
-        lexer.commentLine = 0;
-        result = CompileStatement(script);
-        if (result != kCompileOk) {
-            // A comment read within the statement ended a line of it: the
-            // next line was joined to it, which the failure is likely of.
-            script.joiningComment = lexer.commentLine;
-            lexer.line = statementLine;
-            break;
-        }
-    }
-    return result;
-}
-
-int32_t CompileStatement(Script& script) {
-    LexerState& lexer = script.lexer;
-    Symbol* symbol = DefineSymbol(script, lexer.token.name);
-    if (NextToken(lexer) != kLexOk || lexer.token.kind != kTokenAssign) return kCompileNoAssign;
-
-    std::vector<Token> list;
-    for (;;) {
-        // A lexing failure inside the expression rejects the statement: the
-        // offending text is never compiled.
-        if (NextToken(lexer) != kLexOk) return kCompileLexical;
-        const Token& token = lexer.token;
-        if (token.kind == kTokenSeparator || token.kind == kTokenEnd) break;
-        const bool sign = token.kind == kTokenAdd || token.kind == kTokenSubtract;
-        if (sign && (list.empty() || list.back().kind == kTokenOpen || list.back().kind == kTokenComma))
-            list.push_back(MakeNumber(0.0));  // a unary sign is 0 + x or 0 - x
-        list.push_back(token);
-    }
-    int32_t result = CheckSyntax(list);
-    if (result != kCompileOk) return result;
-    result = CheckCall(list);
-    if (result != kCompileOk) return result;
-    std::vector<Instruction> program;
-    result = ToPostfix(script, list, program);
-    if (result != kCompileOk) return result;
-    symbol->program = std::move(program);
-    return kCompileOk;
-}
+namespace {
 
 int32_t CheckSyntax(const std::vector<Token>& list) {
     uint32_t previous = kStart;
@@ -363,6 +295,78 @@ int32_t ToPostfix(Script& script, std::vector<Token>& list, std::vector<Instruct
         return kCompileMisplaced;
     }
     return kCompileOk;
+}
+
+int32_t CompileStatement(Script& script) {
+    LexerState& lexer = script.lexer;
+    Symbol* symbol = DefineSymbol(script, lexer.token.name);
+    if (NextToken(lexer) != kLexOk || lexer.token.kind != kTokenAssign) return kCompileNoAssign;
+
+    std::vector<Token> list;
+    for (;;) {
+        // A lexing failure inside the expression rejects the statement: the
+        // offending text is never compiled.
+        if (NextToken(lexer) != kLexOk) return kCompileLexical;
+        const Token& token = lexer.token;
+        if (token.kind == kTokenSeparator || token.kind == kTokenEnd) break;
+        const bool sign = token.kind == kTokenAdd || token.kind == kTokenSubtract;
+        if (sign && (list.empty() || list.back().kind == kTokenOpen || list.back().kind == kTokenComma))
+            list.push_back(MakeNumber(0.0));  // a unary sign is 0 + x or 0 - x
+        list.push_back(token);
+    }
+    int32_t result = CheckSyntax(list);
+    if (result != kCompileOk) return result;
+    result = CheckCall(list);
+    if (result != kCompileOk) return result;
+    std::vector<Instruction> program;
+    result = ToPostfix(script, list, program);
+    if (result != kCompileOk) return result;
+    symbol->program = std::move(program);
+    return kCompileOk;
+}
+
+}  // namespace
+
+int32_t Compile(Script& script, char* text) {
+    LexerState& lexer = script.lexer;
+    lexer.cursor = text;
+    lexer.line = 1;
+    script.joiningComment = 0;
+    for (char* p = text; *p != '\0'; ++p)
+        if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p + ('a' - 'A'));
+
+    int32_t result = kCompileOk;
+    while (*lexer.cursor != '\0') {
+        if (NextToken(lexer) != kLexOk) {
+            result = kCompileLexical;
+            break;
+        }
+        const uint32_t kind = lexer.token.kind;
+        if (kind == kTokenEnd) break;
+        if (kind == kTokenSeparator) continue;
+        if (kind == kTokenFunction) {
+            result = kCompileUnknownFunction;
+            break;
+        }
+        if (kind != kTokenName) {
+            result = kCompileMisplaced;
+            break;
+        }
+        // A statement ends at the first separator, so it stands on one line:
+        // the line where it began is the line that failed, whatever the
+        // lexer read past its end.
+        const int32_t statementLine = lexer.line;
+        lexer.commentLine = 0;
+        result = CompileStatement(script);
+        if (result != kCompileOk) {
+            // A comment read within the statement ended a line of it: the
+            // next line was joined to it, which the failure is likely of.
+            script.joiningComment = lexer.commentLine;
+            lexer.line = statementLine;
+            break;
+        }
+    }
+    return result;
 }
 
 }  // namespace talvex::script

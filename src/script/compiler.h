@@ -45,10 +45,4 @@ int32_t SetConstant(Script& script, const std::string& name, double value);
 // is left (each step moving the stack as EffectOf says).
 bool CheckProgram(const Script& script, const std::vector<Instruction>& program);
 
-// The steps of compiling one statement, exposed for tests.
-int32_t CompileStatement(Script& script);
-int32_t CheckSyntax(const std::vector<Token>& list);
-int32_t CheckCall(std::vector<Token>& list);
-int32_t ToPostfix(Script& script, std::vector<Token>& list, std::vector<Instruction>& program);
-
 }  // namespace talvex::script

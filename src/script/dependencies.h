@@ -15,7 +15,7 @@ namespace talvex::script {
 // What the free-variable queries tell besides success and the calculation
 // codes; the calculation turns them into a kind of graph, so the library
 // never returns them.
-enum FreeVariableCode : int32_t { kOnlyOneFreeVariable = 1, kNoFreeVariable = 23, kNoRange = 24 };
+enum FreeVariableCode : int32_t { kOnlyOneFreeVariable = 1, kNoFreeVariable = 23 };
 
 // The name of a free variable: "x", "y", "z", "p", "q" or "t".
 const char* VariableName(int variable);

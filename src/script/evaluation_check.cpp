@@ -23,13 +23,6 @@ EvaluationCheck::EvaluationCheck(const Script& script, const std::vector<std::st
     }
 }
 
-const EvaluationCheck::Reach* EvaluationCheck::Known(const std::string& name) const {
-    const auto found = script_.nameIndex.find(name);
-    if (found == script_.nameIndex.end()) return nullptr;
-    const Entry& entry = entries_[static_cast<size_t>(found->second)];
-    return entry.known ? &entry.reach : nullptr;
-}
-
 int32_t EvaluationCheck::Check(const std::string& name) {
     // An input is its value, whether or not a program uses its name.
     for (const std::string& input : inputs_)

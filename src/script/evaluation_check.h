@@ -37,10 +37,6 @@ public:
         int32_t stackPeak = 0;
         int32_t nesting = 0;
     };
-    // The reach of a name checked (directly or through another) with
-    // success, or null.
-    const Reach* Known(const std::string& name) const;
-
 private:
     struct Entry {
         bool input = false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -481,22 +482,31 @@ TEST_F(Native, TheDocumentedScriptsRunAsWritten) {
     }
 }
 
-TEST(NativeTexts, EveryCodeHasItsSentence) {
-    struct Row {
-        int32_t code;
-        const char* text;
-    };
-#define TALVEX_TEST_ROW(name, value, text) {value, text},
-    const Row rows[] = {TALVEX_RESULT_CODES(TALVEX_TEST_ROW) TALVEX_CALCULATION_CODES(TALVEX_TEST_ROW)
-                            TALVEX_COMPILE_CODES(TALVEX_TEST_ROW)};
-#undef TALVEX_TEST_ROW
-    for (const Row& row : rows) {
-        const char* text = talvex_error_text(row.code);
-        ASSERT_NE(text, nullptr) << row.code;
-        if (row.code == 0) continue;  // both "success" and "accepted"
-        EXPECT_NE(std::strstr(text, row.text), nullptr) << row.code << ": " << text;
+TEST(NativeTexts, EveryCodeHasItsOwnSentence) {
+#define TALVEX_TEST_CODE(name, value, text) value,
+    const int32_t codes[] = {TALVEX_RESULT_CODES(TALVEX_TEST_CODE) TALVEX_CALCULATION_CODES(TALVEX_TEST_CODE)
+                                 TALVEX_COMPILE_CODES(TALVEX_TEST_CODE)};
+#undef TALVEX_TEST_CODE
+    std::map<std::string, int32_t> seen;
+    for (const int32_t code : codes) {
+        const char* text = talvex_error_text(code);
+        ASSERT_NE(text, nullptr) << code;
+        EXPECT_GT(std::strlen(text), 5u) << code;
+        const auto [where, fresh] = seen.emplace(text, code);
+        EXPECT_TRUE(fresh || where->second == code) << code << " and " << where->second << " say the same: " << text;
     }
-    EXPECT_EQ(talvex_error_text(0), std::string("success"));
+    // What a host reads, word for word; a code two kinds of failure share
+    // tells both.
+    const std::pair<int32_t, const char*> sentences[] = {
+        {0, "success"},
+        {21, "the script slot is outside 0 .. 2"},
+        {18, "more than two free variables"},
+        {static_cast<int32_t>(0x80070057), "E_INVALIDARG: a value outside what the call accepts"},
+    };
+    for (const auto& [code, sentence] : sentences) EXPECT_STREQ(talvex_error_text(code), sentence) << code;
+    const std::string two = talvex_error_text(2);
+    EXPECT_NE(two.find("an invalid character"), std::string::npos) << two;
+    EXPECT_NE(two.find("cannot be evaluated"), std::string::npos) << two;
     EXPECT_EQ(talvex_error_text(12345), nullptr);
     EXPECT_EQ(talvex_error_text(-1), nullptr);
     EXPECT_EQ(std::string(talvex_version()), TALVEX_VERSION);

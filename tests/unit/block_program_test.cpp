@@ -17,10 +17,19 @@
 namespace {
 
 using namespace talvex::script;
-using talvex::graph::ComputeSlot;
 using talvex::graph::SlotGeometry;
 using talvex::reference::CompareSlot;
 using talvex::reference::SameGeometry;
+
+// Both steps of a slot's calculation at once, as the control takes them:
+// 0 with the geometry filled, or the preparation's code.
+int32_t ComputeSlot(const Script& script, bool leftHanded, SlotGeometry& geometry) {
+    talvex::graph::SlotCalculation calculation(script, leftHanded);
+    const int32_t result = calculation.Prepare();
+    if (result != 0) return result;
+    calculation.Sample(geometry);
+    return 0;
+}
 
 // The same double, bit for bit. Not-a-number is one value here: which of two
 // not-a-number operands an operation passes on is the processor's choice and

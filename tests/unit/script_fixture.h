@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "disassembler.h"
 #include "reference_evaluator.h"
 #include "script/block_program.h"
 #include "script/compiler.h"
-#include "script/disassembler.h"
 #include "script/evaluation_check.h"
 #include "script/script.h"
 #include "../../tools/common/line_ends.h"

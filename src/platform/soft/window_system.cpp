@@ -218,7 +218,7 @@ NATIVE_EXPORT int16_t GetAsyncKeyState(int32_t key) {
 NATIVE_EXPORT LResult DefWindowProc(WindowHandle window, uint32_t message, WParam, LParam) {
     // Painting validates the window, as BeginPaint and EndPaint would.
     const auto lock = Lock();
-    if (message == kPaint && Exists(window)) window->needsPaint = false;
+    if (message == TALVEX_WM_PAINT && Exists(window)) window->needsPaint = false;
     return 0;
 }
 
@@ -304,7 +304,7 @@ NATIVE_EXPORT int32_t talvex_window_run_paints(void) {
             const auto lock = Lock();
             if (!Exists(window)) continue;
         }
-        talvex_window_send(window, talvex::window::kPaint, 0, 0);
+        talvex_window_send(window, TALVEX_WM_PAINT, 0, 0);
         ++sent;
     }
     return sent;

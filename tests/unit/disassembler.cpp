@@ -1,4 +1,4 @@
-#include "script/disassembler.h"
+#include "disassembler.h"
 
 #include <cstdio>
 
