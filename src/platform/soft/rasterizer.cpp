@@ -507,11 +507,15 @@ void DrawTriangleEdges(Target& target, const ClipVertex& a, const ClipVertex& b,
         if (polygon.corners[i].w <= 0) return;
         screen[i] = ToScreenPoint(target, polygon.corners[i]);
     }
-    // Winding on screen (y down): a positive value is clockwise.
-    const double winding = (screen[1].x - screen[0].x) * (screen[2].y - screen[0].y) -
-                           (screen[1].y - screen[0].y) * (screen[2].x - screen[0].x);
-    const bool clockwise = winding > 0;
-    if ((cull == Cull::Clockwise && clockwise) || (cull == Cull::CounterClockwise && !clockwise)) return;
+    // Culled as a filled triangle is: by the winding of what is left of it
+    // inside the guard band, snapped.
+    if (cull != Cull::None) {
+        const Polygon inBand = ClipTriangle(target, a, b, c);
+        if (inBand.count < 3) return;
+        ScreenVertex snapped[12];
+        for (int i = 0; i < inBand.count; ++i) snapped[i] = ToScreen(target, inBand.corners[i]);
+        if (CullsAway(cull, PolygonWinding(snapped, inBand.count))) return;
+    }
     for (int i = 0; i < polygon.count; ++i)
         RasterLine(target, screen[i], screen[(i + 1) % polygon.count], shading);
 }

@@ -128,6 +128,19 @@ inline int64_t Winding(const ScreenVertex& a, const ScreenVertex& b, const Scree
     return static_cast<int64_t>(b.x - a.x) * (c.y - a.y) - static_cast<int64_t>(b.y - a.y) * (c.x - a.x);
 }
 
+// The sign of the winding of a convex polygon of snapped corners (1
+// clockwise, -1 counter-clockwise, 0 no area). The whole polygon's winding
+// decides: after snapping, its first three corners alone may be degenerate
+// or even turned. Summed in double: several areas near the guard band's
+// limit would not fit 64 bits together.
+inline int PolygonWinding(const ScreenVertex* corners, int count) {
+    double winding = 0;
+    for (int i = 1; i + 1 < count; ++i) winding += static_cast<double>(Winding(corners[0], corners[i], corners[i + 1]));
+    return winding > 0 ? 1 : winding < 0 ? -1 : 0;
+}
+
+// The one culling decision, for filled triangles and their edges alike,
+// from the winding of the snapped triangle (or what clipping left of it).
 inline bool CullsAway(Cull cull, int64_t winding) {
     const bool clockwise = winding > 0;
     return (cull == Cull::Clockwise && clockwise) || (cull == Cull::CounterClockwise && !clockwise);

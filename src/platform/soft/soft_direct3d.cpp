@@ -1,6 +1,7 @@
 // The software graphics device: Direct3D 8's object, device, buffers,
 // textures and surfaces as far as the chart uses them, drawing for real into
-// a back buffer that Present hands to the native window.
+// a back buffer that Present hands to the native window. Points, lines and
+// edges are drawn here; filled triangles go through the triangle pipeline.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "platform/soft/rasterizer.h"
 #include "platform/soft/render_threads.h"
 #include "platform/soft/soft_faults.h"
+#include "platform/soft/triangle_pipeline.h"
 #include "platform/soft/zeroed_bytes.h"
 #include "common/bmp_file.h"
 #include "common/graphics_device.h"
@@ -47,12 +49,6 @@ constexpr uint32_t kPoison = 0xFFFF00FFu;
 // are a target of twice that side, which must stay one a device can hold.
 constexpr uint32_t kLargestMultisampledSide = static_cast<uint32_t>(render::kMaximumSide) / 2;
 
-// The least of each kind of work worth a thread of its own: a few tens of
-// microseconds, well over what waking a worker costs. A glyph's quad or a
-// small surface stays on the calling thread.
-constexpr size_t kPixelsWorthAThread = 65536;  // filled, copied or averaged
-constexpr size_t kVerticesWorthAThread = 1024;  // fetched and projected
-constexpr size_t kTrianglesWorthAThread = 2048;  // classified
 
 bool TakesParameters(const PresentParameters& parameters) {
     constexpr auto kLimit = static_cast<uint32_t>(kMaximumSide);
@@ -418,202 +414,6 @@ private:
         target_ = std::move(target);
     }
 
-    // Reads vertex number `index` of the stream and takes it to clip space.
-    bool Fetch(uint32_t index, const Matrix& transform, ClipVertex& out) const {
-        if (stream_ == nullptr || index == UINT32_MAX) return false;
-        const bool graph = format_ == (kFvfXyz | kFvfNormal | kFvfTex1);
-        const size_t size = graph ? 32 : 16;
-        const size_t at = static_cast<size_t>(index) * stride_;
-        if (stride_ < size || at + size > stream_->bytes.size()) return false;
-        float f[8] = {};
-        std::memcpy(f, stream_->bytes.data() + at, size);
-        float clip[4];
-        for (int j = 0; j < 4; ++j)
-            clip[j] = f[0] * transform.m[0][j] + f[1] * transform.m[1][j] + f[2] * transform.m[2][j] + transform.m[3][j];
-        out = {clip[0], clip[1], clip[2], clip[3], graph ? f[6] : 0.0f, graph ? f[7] : 0.0f};
-        return true;
-    }
-
-    // The draw's vertices of the stream (first .. end - 1, as far as the
-    // stream holds them), transformed once for all the triangles that share
-    // them; those inside the clip volume also on screen. The two passes over
-    // a surface draw the same vertices with the same transform: the second
-    // finds them done. A draw of a few vertices from a large buffer
-    // transforms those few.
-    void ProjectStream(const Matrix& transform, const Target& target, uint32_t first, uint32_t end) {
-        const bool graph = format_ == (kFvfXyz | kFvfNormal | kFvfTex1);
-        const size_t size = graph ? 32 : 16;
-        const size_t held = stream_ == nullptr || stride_ < size || stream_->bytes.size() < size
-                                ? 0
-                                : (stream_->bytes.size() - size) / stride_ + 1;
-        const size_t count = std::min<size_t>(held, end);
-        const ProjectionKey key{stream_, stream_ != nullptr ? stream_->version : 0, stride_, format_, transform,
-                                target.width, target.height, first, static_cast<uint32_t>(count)};
-        if (count > 0 && projectedFrom_ == key && projectedCount_ == count) return;
-        projectedFrom_ = {};
-        // The room only grows: draws of a few vertices between two of a
-        // large data set's would otherwise make it afresh every frame.
-        if (clips_.size() < count) {
-            clips_.resize(count);
-            screens_.resize(count);
-            inside_.resize(count);
-        }
-        projectedCount_ = count;
-        projectedFrom_ = key;
-        const size_t begin = std::min<size_t>(first, count);
-        RunPieces(target.width, target.height, count - begin, kVerticesWorthAThread, [&](size_t pieceBegin, size_t pieceEnd) {
-            for (size_t i = begin + pieceBegin; i < begin + pieceEnd; ++i) {
-                ClipVertex& clip = clips_[i];
-                Fetch(static_cast<uint32_t>(i), transform, clip);
-                inside_[i] = InsideClipVolume(target, Widen(clip));
-                if (inside_[i]) screens_[i] = ToScreen(target, Widen(clip));
-            }
-        });
-    }
-
-    // Where a draw's triangles come from: its index buffer (null for a
-    // non-indexed draw) and the buffer's version, the first index and the
-    // base vertex.
-    // And the vertices it may use: firstVertex .. endVertex - 1.
-    struct TriangleSource {
-        const SoftIndexBuffer* indices = nullptr;
-        uint64_t version = 0;
-        uint32_t first = 0, baseVertex = 0, count = 0;
-        uint32_t firstVertex = 0, endVertex = 0;
-        bool operator==(const TriangleSource& other) const {
-            return indices == other.indices && version == other.version && first == other.first &&
-                   baseVertex == other.baseVertex && count == other.count && firstVertex == other.firstVertex &&
-                   endVertex == other.endVertex;
-        }
-    };
-
-    // What the bands need to know of a triangle before setting it up.
-    struct TriangleInfo {
-        enum Kind : uint8_t { kNothing, kInside, kClipped };
-        uint32_t corner[3];
-        int32_t firstStrip, lastStrip;  // of a triangle inside the clip volume
-        int8_t winding;                 // its sign: 1 clockwise on screen
-        Kind kind;
-    };
-
-    static constexpr int32_t kStripRows = 16;
-
-    // Classifies every triangle of the draw, a piece per thread. The two
-    // passes over a surface draw the same triangles from the same vertices:
-    // the second finds them classified.
-    template <typename IndexOf>
-    void ClassifyTriangles(uint32_t count, IndexOf indexOf, const TriangleSource& source) {
-        if (count > 0 && classifiedFrom_ == source && classifiedProjection_ == projectedFrom_ &&
-            triangleCount_ == count)
-            return;
-        triangleCount_ = 0;
-        if (triangles_.size() < count) triangles_.resize(count);
-        triangleCount_ = count;
-        classifiedFrom_ = source;
-        classifiedProjection_ = projectedFrom_;
-        const Target& target = *target_;
-        const size_t vertices = projectedCount_;
-        RunPieces(target.width, target.height, count, kTrianglesWorthAThread, [&](size_t begin, size_t end) {
-            for (size_t t = begin; t < end; ++t) {
-                TriangleInfo& info = triangles_[t];
-                const auto i = static_cast<uint32_t>(t);
-                info = {{indexOf(3 * i), indexOf(3 * i + 1), indexOf(3 * i + 2)}, 0, -1, 0, TriangleInfo::kNothing};
-                if (info.corner[0] >= vertices || info.corner[1] >= vertices || info.corner[2] >= vertices ||
-                    info.corner[0] < source.firstVertex || info.corner[1] < source.firstVertex ||
-                    info.corner[2] < source.firstVertex)
-                    continue;
-                if (!(inside_[info.corner[0]] && inside_[info.corner[1]] && inside_[info.corner[2]])) {
-                    info.kind = TriangleInfo::kClipped;
-                    continue;
-                }
-                const ScreenVertex& a = screens_[info.corner[0]];
-                const ScreenVertex& b = screens_[info.corner[1]];
-                const ScreenVertex& c = screens_[info.corner[2]];
-                const int64_t winding = Winding(a, b, c);
-                // The rows whose centres (256 j + 128) lie between the corners.
-                const int64_t top = std::min({a.y, b.y, c.y});
-                const int64_t bottom = std::max({a.y, b.y, c.y});
-                const int64_t firstRow = std::max<int64_t>(0, (top - 128 + 255) >> 8);
-                const int64_t lastRow = std::min<int64_t>(target.height - 1, (bottom - 128) >> 8);
-                if (winding == 0 || firstRow > lastRow) continue;
-                info.firstStrip = static_cast<int32_t>(firstRow / kStripRows);
-                info.lastStrip = static_cast<int32_t>(lastRow / kStripRows);
-                info.winding = winding > 0 ? 1 : -1;
-                info.kind = TriangleInfo::kInside;
-            }
-        });
-    }
-
-    // The bands the classified triangles are filled in: one for a few
-    // triangles over a few rows (a glyph's quad, a tick), which take less
-    // time than waking a worker; a clipped triangle may reach any row.
-    int32_t BandsForTriangles() const {
-        const Target& target = *target_;
-        const int32_t bands = BandsFor(target.width, target.height);
-        constexpr size_t kFewTriangles = 64;
-        if (bands == 1 || triangleCount_ > kFewTriangles) return bands;
-        size_t rows = 0;
-        for (size_t t = 0; t < triangleCount_; ++t) {
-            const TriangleInfo& info = triangles_[t];
-            if (info.kind == TriangleInfo::kInside) rows += static_cast<size_t>(info.lastStrip - info.firstStrip + 1) * kStripRows;
-            else if (info.kind == TriangleInfo::kClipped) rows += static_cast<size_t>(target.height);
-        }
-        return rows * static_cast<size_t>(target.width) < kPixelsWorthAThread ? 1 : bands;
-    }
-
-    // Fills the triangles on one thread per band. The rows are cut into
-    // strips of kStripRows dealt out to the bands in turn, so that each band
-    // gets a share of every part of the picture; each band walks the
-    // triangles and fills its rows in the strips it owns.
-    void FillTriangles(Cull cull, const Shading& shading) {
-        Target& target = *target_;
-        const auto filler = Consult([](Faults& faults) { return faults.triangleFiller; });
-        const int32_t bands = filler != nullptr ? 1 : BandsForTriangles();
-        RunBands(bands, [&](int32_t band) {
-            const auto fill = [&](const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
-                TriangleSetup setup;
-                if (!SetupTriangle(target, a, b, c, setup)) return;
-                if (filler != nullptr) {
-                    filler(target, setup, shading);
-                    return;
-                }
-                for (int32_t strip = setup.minY / kStripRows; strip <= setup.maxY / kStripRows; ++strip)
-                    if (strip % bands == band)
-                        FillTriangle(target, setup, shading, strip * kStripRows, (strip + 1) * kStripRows);
-            };
-            for (size_t t = 0; t < triangleCount_; ++t) {
-                const TriangleInfo& info = triangles_[t];
-                if (info.kind == TriangleInfo::kNothing) continue;
-                if (info.kind == TriangleInfo::kInside) {
-                    if (CullsAway(cull, info.winding)) continue;
-                    // Passed over before any set-up when none of its strips is this band's.
-                    if (info.lastStrip - info.firstStrip + 1 < bands) {
-                        bool owned = false;
-                        for (int32_t strip = info.firstStrip; strip <= info.lastStrip && !owned; ++strip)
-                            owned = strip % bands == band;
-                        if (!owned) continue;
-                    }
-                    fill(screens_[info.corner[0]], screens_[info.corner[1]], screens_[info.corner[2]]);
-                    continue;
-                }
-                const Polygon polygon =
-                    ClipTriangle(target, clips_[info.corner[0]], clips_[info.corner[1]], clips_[info.corner[2]]);
-                if (polygon.count < 3) continue;
-                ScreenVertex screen[12];
-                for (int i = 0; i < polygon.count; ++i) screen[i] = ToScreen(target, polygon.corners[i]);
-                // The whole polygon's winding decides: after snapping, its
-                // first three corners alone may be degenerate or even turned.
-                // Summed in double: several areas near the guard band's limit
-                // would not fit 64 bits together.
-                double winding = 0;
-                for (int i = 1; i + 1 < polygon.count; ++i)
-                    winding += static_cast<double>(Winding(screen[0], screen[i], screen[i + 1]));
-                if (winding == 0 || CullsAway(cull, winding > 0 ? 1 : -1)) continue;
-                for (int i = 1; i + 1 < polygon.count; ++i) fill(screen[0], screen[i], screen[i + 1]);
-            }
-        });
-    }
-
     template <typename IndexOf>
     HResult Draw(uint32_t type, uint32_t count, IndexOf indexOf, const TriangleSource& source) {
         Unpoison(*target_);
@@ -633,32 +433,32 @@ private:
                                                            : Cull::None;
         if (const auto observer = Consult([](Faults& faults) { return faults.drawObserver; }); observer != nullptr)
             Observe(observer, type, count, indexOf, transform, shading, cull);
+        const VertexStream stream = Stream();
         ClipVertex v[3];
         switch (type) {
         case kPointList:
             for (uint32_t i = 0; i < count; ++i)
-                if (Fetch(indexOf(i), transform, v[0])) DrawPoint(target, v[0], shading);
+                if (FetchVertex(stream, indexOf(i), transform, v[0])) DrawPoint(target, v[0], shading);
             return kOk;
         case kLineList:
             for (uint32_t i = 0; i < count; ++i)
-                if (Fetch(indexOf(2 * i), transform, v[0]) && Fetch(indexOf(2 * i + 1), transform, v[1]))
+                if (FetchVertex(stream, indexOf(2 * i), transform, v[0]) && FetchVertex(stream, indexOf(2 * i + 1), transform, v[1]))
                     DrawLine(target, v[0], v[1], shading);
             return kOk;
         case kTriangleList:
             if (fill_ == kFillWireframe) {
                 for (uint32_t i = 0; i < count; ++i)
-                    if (Fetch(indexOf(3 * i), transform, v[0]) && Fetch(indexOf(3 * i + 1), transform, v[1]) &&
-                        Fetch(indexOf(3 * i + 2), transform, v[2]))
+                    if (FetchVertex(stream, indexOf(3 * i), transform, v[0]) && FetchVertex(stream, indexOf(3 * i + 1), transform, v[1]) &&
+                        FetchVertex(stream, indexOf(3 * i + 2), transform, v[2]))
                         DrawTriangleEdges(target, v[0], v[1], v[2], cull, shading);
                 return kOk;
             }
             try {
-                ProjectStream(transform, target, source.firstVertex, source.endVertex);
-                ClassifyTriangles(count, indexOf, source);
+                pipeline_.Draw(target, stream, transform, count, indexOf, source, cull, shading,
+                               Consult([](Faults& faults) { return faults.triangleFiller; }));
             } catch (const std::bad_alloc&) {
                 return kOutOfMemory;
             }
-            FillTriangles(cull, shading);
             return kOk;
         default:
             return kInvalidCall;
@@ -672,7 +472,7 @@ private:
         std::vector<ClipVertex> vertices;
         for (uint64_t i = 0; i < static_cast<uint64_t>(count) * perPrimitive; ++i) {
             ClipVertex v{};
-            Fetch(indexOf(static_cast<uint32_t>(i)), transform, v);
+            FetchVertex(Stream(), indexOf(static_cast<uint32_t>(i)), transform, v);
             vertices.push_back(v);
         }
         observer({type, vertices.data(), vertices.size(), texture_ != nullptr ? texture_->texels.data() : nullptr,
@@ -681,20 +481,11 @@ private:
                   depthTest_, fill_ == kFillWireframe, cull});
     }
 
-    // What the projected vertices were made from.
-    struct ProjectionKey {
-        const SoftVertexBuffer* stream = nullptr;
-        uint64_t version = 0;
-        uint32_t stride = 0, format = 0;
-        Matrix transform{};
-        int32_t width = 0, height = 0;
-        uint32_t first = 0, end = 0;
-        bool operator==(const ProjectionKey& other) const {
-            return stream == other.stream && version == other.version && stride == other.stride &&
-                   format == other.format && std::memcmp(&transform, &other.transform, sizeof transform) == 0 &&
-                   width == other.width && height == other.height && first == other.first && end == other.end;
-        }
-    };
+    // The stream as the drawing reads it.
+    VertexStream Stream() const {
+        return stream_ != nullptr ? VertexStream{&stream_->bytes, stream_->version, format_, stride_}
+                                  : VertexStream{nullptr, 0, format_, stride_};
+    }
 
     window::WindowHandle window_;
     std::shared_ptr<Target> target_;
@@ -711,17 +502,7 @@ private:
     SoftIndexBuffer* indices_ = nullptr;
     uint32_t baseVertex_ = 0;
     SoftTexture* texture_ = nullptr;
-    // The stream's vertices of the current draw: in clip space, whether
-    // inside the clip volume, and where inside, on screen.
-    std::vector<ClipVertex> clips_;
-    std::vector<uint8_t> inside_;
-    std::vector<ScreenVertex> screens_;
-    size_t projectedCount_ = 0;  // of the current draw: the vectors may hold more
-    ProjectionKey projectedFrom_;
-    std::vector<TriangleInfo> triangles_;  // the triangles of the current draw: the first triangleCount_
-    size_t triangleCount_ = 0;
-    TriangleSource classifiedFrom_;
-    ProjectionKey classifiedProjection_;
+    TrianglePipeline pipeline_;
 };
 
 class SoftDirect3D : public Counted<Direct3D> {
