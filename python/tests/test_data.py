@@ -17,7 +17,7 @@ def test_surface_of_heights_over_a_grid():
         assert vertices.shape == (15, 3)
         np.testing.assert_allclose(vertices[:, 2], z.ravel(), rtol=1e-6)
         np.testing.assert_allclose(vertices[:, 1], np.repeat(y, 5), rtol=1e-6)
-        assert len(indices) == 2 * 4 * 6, "eight cells, two triangles each"
+        assert indices.shape == (8 * 2, 3), "eight cells, two triangles each"
         assert chart.picture().shape == (120, 160, 3)
 
 
@@ -28,7 +28,7 @@ def test_a_large_grid_keeps_every_cell():
         kind, vertices, indices = chart.geometry(0)
         assert kind == "surface"
         assert vertices.shape == (90000, 3)
-        assert len(indices) == 299 * 299 * 6
+        assert indices.shape == (299 * 299 * 2, 3)
         assert indices.max() == 89999
 
 
