@@ -134,10 +134,14 @@ def _address(array: Optional[Float64Array]) -> Optional[int]:
     return None if array is None else int(array.ctypes.data)
 
 
-def _axis(axis: Union[int, str]) -> int:
-    """An axis named "x", "y", "z" or numbered 0, 1, 2, as its number."""
-    number = {"x": 0, "y": 1, "z": 2}.get(axis, -1) if isinstance(axis, str) else axis
-    if not isinstance(number, int) or isinstance(number, bool) or not 0 <= number <= 2:
+def _axis(axis: Union[IntegerLike, str]) -> int:
+    """An axis named "x", "y", "z" or numbered 0, 1, 2 (numpy's ints too), as its number."""
+    number = -1
+    if isinstance(axis, str):
+        number = {"x": 0, "y": 1, "z": 2}.get(axis, -1)
+    elif isinstance(axis, numbers.Integral) and not isinstance(axis, (bool, np.bool_)):
+        number = int(axis)
+    if not 0 <= number <= 2:
         raise ValueError('an axis is "x", "y", "z", 0, 1 or 2, not %r' % (axis,))
     return number
 
@@ -425,7 +429,8 @@ class Chart:
         self._scripts.pop(slot, None)
         self._data.add(slot)
 
-    def set_range(self, axis: Union[int, str], low: Optional[float] = None, high: Optional[float] = None) -> None:
+    def set_range(self, axis: Union[IntegerLike, str], low: Optional[NumberLike] = None,
+                  high: Optional[NumberLike] = None) -> None:
         """The range axis "x", "y" or "z" (or 0, 1, 2) maps onto the box, in place of the data's own.
 
         Data beyond it is held at the box's faces; the chart style's box spans it. Without low and
@@ -446,7 +451,7 @@ class Chart:
             raise ValueError(why.value.decode("utf-8", "replace"))
         _check(code, "set a range")
 
-    def get_range(self, axis: Union[int, str]) -> Optional[Tuple[float, float]]:
+    def get_range(self, axis: Union[IntegerLike, str]) -> Optional[Tuple[float, float]]:
         """The range set on an axis, or None when it takes the data's own."""
         low, high = ctypes.c_double(), ctypes.c_double()
         _check(self._lib.talvex_get_axis_range(self.handle, _axis(axis), ctypes.byref(low), ctypes.byref(high)),

@@ -54,6 +54,26 @@ def test_every_public_name_is_documented(name, called):
     assert re.search(pattern % re.escape(name), documented_code()), "docs/python.md does not tell of %s" % name
 
 
+def test_the_documented_code_runs_as_it_reads(tmp_path, monkeypatch):
+    # The session as a doctest, its outputs and messages word for word; the
+    # other blocks in order, as a reader runs them one after another.
+    import doctest
+    with open(os.path.join(REPOSITORY, "docs", "python.md"), encoding="utf-8") as file:
+        blocks = re.findall(r"```python\n(.*?)```", file.read(), re.S)
+    monkeypatch.chdir(tmp_path)
+    sessions = [block for block in blocks if block.startswith(">>>")]
+    assert len(sessions) == 1 and len(blocks) >= 3
+    test = doctest.DocTestParser().get_doctest(sessions[0], {}, "python.md", "docs/python.md", 0)
+    runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+    runner.run(test)
+    assert runner.summarize(verbose=False) == (0, len(test.examples))
+    namespace = {}
+    for block in blocks:
+        if not block.startswith(">>>"):
+            exec(compile(block, "docs/python.md", "exec"), namespace)
+    assert {"surface.png", "surface.stl", "chart-look.png"} <= set(os.listdir(tmp_path))
+
+
 def test_the_typed_user_code_runs_as_it_reads():
     with talvex.Chart(120, 90, style="classic") as chart:
         chart.set_script(0, "z = x*y/4")
