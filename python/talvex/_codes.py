@@ -1,10 +1,11 @@
-"""The sentences of the library's result codes.
+"""The library's result codes the package tests for, and their sentences.
 
-The compile codes are those of include/talvex_codes.h, word for word (a test
-holds the two together); the calculation codes are those of talvex.h.
+Every sentence is the library's own (talvex_error_text, from
+include/talvex_codes.h): the package keeps no copy that could drift from it.
 """
 
-from typing import Dict
+import re
+from typing import Optional, Tuple
 
 E_FAIL = 0x80004005 - (1 << 32)
 E_POINTER = 0x80004003 - (1 << 32)
@@ -12,55 +13,39 @@ E_INVALIDARG = 0x80070057 - (1 << 32)
 E_OUTOFMEMORY = 0x8007000E - (1 << 32)
 BAD_SLOT = 21
 
-COMPILE_SENTENCES: Dict[int, str] = {
-    0: "accepted",
-    2: "an invalid character, a malformed number or a name longer than 32 characters",
-    6: "the name is not followed by '='",
-    7: "')' after '(' or an operator, or without an open '('",
-    8: "'(' directly after ')'",
-    9: "more '(' than ')'",
-    10: "an unknown function, or a statement that starts with a call",
-    11: "'=' inside an expression",
-    12: "an operator without an operand or ')' before it",
-    13: "a misplaced operand or comma, an empty expression, or a statement that does not start with a name",
-    20: "the wrong number of arguments in a function call",
-}
-
-CALCULATION_SENTENCES: Dict[int, str] = {
-    2: "an evaluation failed",
-    15: "an unknown symbol",
-    16: "the evaluation went too deep",
-    17: "an undefined name",
-    18: "more than two free variables",
-    19: "a circular definition",
-    E_FAIL: "no script could be calculated",
-}
-
-OTHER_SENTENCES: Dict[int, str] = {
-    BAD_SLOT: "the script slot is outside 0 ... 2",
-    22: "the graphics device cannot be created",
-    E_FAIL: "the chart failed",
-    E_POINTER: "a required pointer was null",
-    E_INVALIDARG: "a size above the device's limit",
-    E_OUTOFMEMORY: "the device cannot make room for the size",
-}
+# How the library starts a slot's failure (talvex_get_slot_error): "script N: "
+# or "script N, line L: ", N counted from 1 as talvex-plot counts.
+_SLOT_PREFIX = re.compile(r"script (\d+)(?:, line (\d+))?: ", re.ASCII)
 
 
-def compile_sentence(code: int) -> str:
-    return COMPILE_SENTENCES.get(code, "the script was rejected")
-
-
-def describe(code: int, table: Dict[int, str] = OTHER_SENTENCES) -> str:
-    """The sentence of a code: the package's own where it says more in its
-    context, else the library's (talvex_error_text), else its number as an
-    HRESULT."""
-    if code in table:
-        return table[code]
+def library_sentence(code: int) -> Optional[str]:
+    """The library's sentence of a code; None for a number that is no code of its."""
     from ._library import library  # the library is loaded once, on first use
 
     lib = library()
-    if lib.has("talvex_error_text"):
-        text = lib.talvex_error_text(code)
-        if text:
-            return "%s (code %d)" % (text.decode("utf-8", "replace"), code)
+    if not lib.has("talvex_error_text"):
+        return None
+    text: Optional[bytes] = lib.talvex_error_text(code)
+    return text.decode("utf-8", "replace") if text else None
+
+
+def describe(code: int) -> str:
+    """The library's sentence of a code with its number ("...: the graphics
+    device is lost (code -2005530520)"), or the number as an HRESULT for a
+    number the library has no sentence for."""
+    text = library_sentence(code)
+    if text is not None:
+        return "%s (code %d)" % (text, code)
     return "code 0x%08X" % (code & 0xFFFFFFFF)
+
+
+def split_slot_failure(text: str) -> Tuple[Optional[int], str]:
+    """A slot's failure sentence as the library words it, taken apart into
+    (line, sentence): the line from 1 for a compile failure (None for a
+    calculation's), and the sentence without the library's "script N"
+    prefix, whose N counts from 1 where the package names slots as the user
+    passed them. This is the one place that numbering is read."""
+    match = _SLOT_PREFIX.match(text)
+    if match is None:
+        return None, text
+    return (int(match.group(2)) if match.group(2) else None), text[match.end():]

@@ -4,9 +4,11 @@ import ctypes
 import math
 import numbers
 import os
+import struct
 import tempfile
 import warnings
-from typing import Any, Callable, Dict, List, Optional, Sequence, Set, Tuple, Union
+from typing import (Any, Callable, Dict, Generic, List, Literal, NamedTuple, Optional, Sequence, Set, Tuple, TypeVar,
+                    Union, overload)
 
 import numpy as np
 import numpy.typing as npt
@@ -18,13 +20,20 @@ from ._library import Library, TalvexBoxMapping, TalvexSlotData, TalvexSlotGeome
 from ._pictures import png_bytes, read_bmp
 from .style import Style, from_record, to_record
 
+#: What a slot holds: a script's surface, curve or point, a host's cloud of points, or nothing.
+Kind = Literal["surface", "curve", "point", "cloud", "none"]
+
 _CHART_ID = 1
-_KINDS = {0: "none", 1: "point", 2: "curve", 3: "surface", 4: "cloud"}
+_KINDS: Dict[int, Kind] = {0: "none", 1: "point", 2: "curve", 3: "surface", 4: "cloud"}
+# The corners of one element of a kind, a row of its indices.
+_CORNERS = {"surface": 3, "curve": 2}
 _MAX_SIDE = 16384
 _SLOTS = 3
 # D3DERR_NOTAVAILABLE: from a library built without giflib, for turntables.
 _NOT_AVAILABLE = -2005530518
 _MAX_DRAG = 30000
+# The largest single-precision number, as the library keeps angles and the z distance.
+_FLOAT_MAX = float(np.finfo(np.float32).max)
 
 #: A file name: str or an os.PathLike of str (pathlib.Path).
 PathType = Union[str, "os.PathLike[str]"]
@@ -32,6 +41,43 @@ PathType = Union[str, "os.PathLike[str]"]
 Picture = npt.NDArray[np.uint8]
 #: (n, 3) vertices: float32 in the chart's box, float64 in a script's coordinates.
 Vertices = Union[npt.NDArray[np.float32], npt.NDArray[np.float64]]
+#: int32 indices: (n, 3) triangles, (n, 2) segments, or 1-D (a cloud's points; none for a point).
+Indices = npt.NDArray[np.int32]
+
+
+#: What the settings take: Python's numbers and bools, and numpy's.
+IntegerLike = Union[int, np.integer[Any]]
+NumberLike = Union[float, np.floating[Any], np.integer[Any]]
+Flag = Union[bool, np.bool_]
+#: Three angles in degrees: a tuple, a list or a numpy array.
+AnglesLike = Union[Sequence[NumberLike], npt.NDArray[Any]]
+
+_Value = TypeVar("_Value")
+_Taken = TypeVar("_Taken")
+
+
+class _Setting(Generic[_Value, _Taken]):
+    """A chart's setting, read as one type and set from more: numpy's numbers and
+    arrays as well as Python's. (A property's type is its getter's alone to
+    mypy, which would refuse chart.zoom = np.int64(60) in a user's checked code.)"""
+
+    def __init__(self, get: Callable[["Chart"], _Value], set: Callable[["Chart", _Taken], None]) -> None:
+        self._get, self._set = get, set
+        self.__doc__ = get.__doc__
+
+    @overload
+    def __get__(self, chart: None, owner: Any) -> "_Setting[_Value, _Taken]":
+        ...
+
+    @overload
+    def __get__(self, chart: "Chart", owner: Any) -> _Value:
+        ...
+
+    def __get__(self, chart: Optional["Chart"], owner: Any) -> Union[_Value, "_Setting[_Value, _Taken]"]:
+        return self if chart is None else self._get(chart)
+
+    def __set__(self, chart: "Chart", value: _Taken) -> None:
+        self._set(chart, value)
 
 
 class TalvexError(Exception):
@@ -43,21 +89,21 @@ class TalvexError(Exception):
 
 
 class SlotError(TalvexError, ValueError):
-    """A script slot outside 0 ... 2: a ValueError, and a TalvexError with the library's code 21."""
+    """A slot outside 0 ... 2: a ValueError, and a TalvexError with the library's code 21."""
 
     def __init__(self, slot: int) -> None:
-        super().__init__(_codes.BAD_SLOT, "script slot %d is outside 0 ... %d" % (slot, _SLOTS - 1))
+        super().__init__(_codes.BAD_SLOT, "slot %d is outside 0 ... %d" % (slot, _SLOTS - 1))
         self.slot = slot
 
 
 class ScriptError(TalvexError):
-    """A script that does not compile: .code, .slot, .line (from 1) and .sentence;
-    the message reads "script N, line L: sentence" (N counted from 1, as the
-    library's and talvex-plot's messages count)."""
+    """A script that does not compile: .code, .slot (as passed to set_script),
+    .line (from 1) and .sentence, the library's words for what it stopped at;
+    the message reads "slot S, line L: sentence"."""
 
-    def __init__(self, code: int, line: int, slot: int, message: Optional[str] = None) -> None:
-        self.sentence = _codes.compile_sentence(code)
-        super().__init__(code, message or "script %d, line %d: %s" % (slot + 1, line, self.sentence))
+    def __init__(self, code: int, line: int, slot: int, sentence: Optional[str] = None) -> None:
+        self.sentence = sentence or _codes.library_sentence(code) or _codes.describe(code)
+        super().__init__(code, "slot %d, line %d: %s" % (slot, line, self.sentence))
         self.line = line
         self.slot = slot
 
@@ -65,17 +111,21 @@ class ScriptError(TalvexError):
 class CalculationError(TalvexError):
     """Slots whose scripts could not be calculated.
 
-    .failures maps each failing slot to (code, sentence); .code is the first
-    failing slot's code; the message holds every sentence ("script 1: 'k' is
-    used but never defined"). The other slots were calculated and are drawn.
+    .failures maps each failing slot to (code, sentence), the library's words
+    for the cause; .code is the first failing slot's code; the message names
+    each slot with its sentence ("slot 0: 'k' is used but never defined").
+    The other slots were calculated and are drawn.
     """
 
-    def __init__(self, code: int, failures: Optional[Dict[int, Tuple[int, str]]] = None) -> None:
+    def __init__(self, code: int, failures: Optional[Dict[int, Tuple[int, str]]] = None,
+                 message: Optional[str] = None) -> None:
         self.failures: Dict[int, Tuple[int, str]] = dict(failures or {})
-        if self.failures:
-            message = "; ".join(text for _, text in self.failures.values())
-        else:
-            message = _codes.describe(code, _codes.CALCULATION_SENTENCES)
+        if message is None:
+            if self.failures:
+                message = "; ".join("slot %d: %s" % (slot, sentence)
+                                    for slot, (_, sentence) in sorted(self.failures.items()))
+            else:
+                message = "calculate: %s" % _codes.describe(code)
         super().__init__(code, message)
 
 
@@ -84,10 +134,14 @@ def _address(array: Optional[Float64Array]) -> Optional[int]:
     return None if array is None else int(array.ctypes.data)
 
 
-def _axis(axis: Union[int, str]) -> int:
-    """An axis named "x", "y", "z" or numbered 0, 1, 2, as its number."""
-    number = {"x": 0, "y": 1, "z": 2}.get(axis, -1) if isinstance(axis, str) else axis
-    if not isinstance(number, int) or isinstance(number, bool) or not 0 <= number <= 2:
+def _axis(axis: Union[IntegerLike, str]) -> int:
+    """An axis named "x", "y", "z" or numbered 0, 1, 2 (numpy's ints too), as its number."""
+    number = -1
+    if isinstance(axis, str):
+        number = {"x": 0, "y": 1, "z": 2}.get(axis, -1)
+    elif isinstance(axis, numbers.Integral) and not isinstance(axis, (bool, np.bool_)):
+        number = int(axis)
+    if not 0 <= number <= 2:
         raise ValueError('an axis is "x", "y", "z", 0, 1 or 2, not %r' % (axis,))
     return number
 
@@ -133,9 +187,38 @@ def _boolean(value: object, name: str) -> bool:
 
 
 def _real(value: object, name: str) -> float:
+    """A real number (numpy's scalars and 0-d arrays too), never a bool, that is finite:
+    NaN or an infinity in a setting is a slip that the library would keep or refuse
+    far from the call."""
+    if isinstance(value, np.ndarray) and value.ndim == 0:
+        value = value[()]
     if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
         raise TypeError("%s must be a number, not %s" % (name, type(value).__name__))
-    return float(value)
+    number = float(value)
+    if not math.isfinite(number):
+        raise ValueError("%s must be a finite number, not %r" % (name, number))
+    return number
+
+
+def _numbers(value: object, name: str, count: int, how: str) -> List[object]:
+    """The count items of a sequence or a 1-D numpy array, to be checked one by one;
+    how says what the argument takes ("three numbers (about x, y, z)")."""
+    if isinstance(value, np.ndarray):
+        if value.shape != (count,):
+            raise TypeError("%s takes %s, not an array of shape %s" % (name, how, value.shape))
+        return list(value)
+    if isinstance(value, (str, bytes)) or not isinstance(value, Sequence) or len(value) != count:
+        raise TypeError("%s takes %s, not %r" % (name, how, value))
+    return list(value)
+
+
+def _angle(value: object, name: str) -> float:
+    """Degrees the library can keep: it holds an angle as single-precision radians."""
+    degrees = _real(value, name)
+    if abs(degrees * (math.pi / 180.0)) > _FLOAT_MAX:
+        raise ValueError("%s must be within +-%.7g degrees (single-precision radians), not %r"
+                         % (name, _FLOAT_MAX * 180.0 / math.pi, degrees))
+    return degrees
 
 
 def _path(value: object) -> str:
@@ -220,7 +303,10 @@ class Chart:
             scripts = "no scripts"
         else:
             if not self._calculated or self._changed:
-                state = "not calculated yet"
+                # Every picture calculates changed scripts first (picture(),
+                # save(), a notebook's display), so this is what a picture
+                # shown beside this text holds.
+                state = "calculated when drawn"
             else:
                 failing = sorted(self.failures())
                 state = "calculated" if not failing else "slot%s %s failed" % (
@@ -269,16 +355,23 @@ class Chart:
             encoded = text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")
             code = int(self._lib.TALVEX_ControlSetScript(handle, slot, ctypes.create_string_buffer(encoded)))
         self._data.discard(slot)
+        if code < 0:  # not a compile code: the call itself failed
+            _check(code, "set slot %d's script" % slot)
         if code != 0:
-            line = int(self._lib.TALVEX_ControlScriptGetErrorLine(handle, slot)) + 1
-            raise ScriptError(code, line, slot, self._failure_text(slot))
+            line: Optional[int] = None
+            sentence: Optional[str] = None
+            if self._lib.has("talvex_get_slot_error"):
+                _, line, sentence = self._slot_failure(slot)
+            if line is None:
+                line = int(self._lib.TALVEX_ControlScriptGetErrorLine(handle, slot)) + 1
+            raise ScriptError(code, line, slot, sentence or None)
         if text:
             self._scripts[slot] = text
 
     def del_script(self, slot: int) -> None:
         """Empties slot 0, 1 or 2 (of its script or its data)."""
         slot = _slot(slot)
-        _check(self._lib.TALVEX_ControlDelScript(self.handle, slot), "delete script %d" % slot)
+        _check(self._lib.TALVEX_ControlDelScript(self.handle, slot), "empty slot %d" % slot)
         self._changed = True
         self._scripts.pop(slot, None)
         self._data.discard(slot)
@@ -311,13 +404,13 @@ class Chart:
 
     def set_curve(self, slot: int, x: object, y: object, z: object) -> None:
         """A curve through the points (x[i], y[i], z[i]), joined in order, into slot 0, 1 or 2."""
-        self._set_points(slot, x, y, z, "talvex_set_curve")
+        self._set_point_data(slot, x, y, z, "talvex_set_curve")
 
     def set_points(self, slot: int, x: object, y: object, z: object) -> None:
         """A cloud of the points (x[i], y[i], z[i]) into slot 0, 1 or 2."""
-        self._set_points(slot, x, y, z, "talvex_set_points")
+        self._set_point_data(slot, x, y, z, "talvex_set_points")
 
-    def _set_points(self, slot: int, x: object, y: object, z: object, function: str) -> None:
+    def _set_point_data(self, slot: int, x: object, y: object, z: object, function: str) -> None:
         arrays = [(name, as_values(value, name, 1)) for name, value in (("x", x), ("y", y), ("z", z))]
         same_shapes(arrays)
         xs, ys, zs = (array for _, array in arrays)
@@ -336,7 +429,8 @@ class Chart:
         self._scripts.pop(slot, None)
         self._data.add(slot)
 
-    def set_range(self, axis: Union[int, str], low: Optional[float] = None, high: Optional[float] = None) -> None:
+    def set_range(self, axis: Union[IntegerLike, str], low: Optional[NumberLike] = None,
+                  high: Optional[NumberLike] = None) -> None:
         """The range axis "x", "y" or "z" (or 0, 1, 2) maps onto the box, in place of the data's own.
 
         Data beyond it is held at the box's faces; the chart style's box spans it. Without low and
@@ -346,30 +440,34 @@ class Chart:
         number = _axis(axis)
         if (low is None) != (high is None):
             raise ValueError("a range needs both ends, or neither for the data's own")
-        ends = (float("nan"), float("nan")) if low is None or high is None else (float(low), float(high))
+        ends = (math.nan, math.nan)
+        if low is not None and high is not None:
+            ends = (_real(low, "low"), _real(high, "high"))
+            if not ends[0] < ends[1]:
+                raise ValueError("low must be below high, not %r and %r" % ends)
         why = ctypes.create_string_buffer(256)
         code = int(self._lib.talvex_set_axis_range(self.handle, number, ends[0], ends[1], why, len(why)))
         if code == _codes.E_INVALIDARG:
             raise ValueError(why.value.decode("utf-8", "replace"))
         _check(code, "set a range")
 
-    def get_range(self, axis: Union[int, str]) -> Optional[Tuple[float, float]]:
+    def get_range(self, axis: Union[IntegerLike, str]) -> Optional[Tuple[float, float]]:
         """The range set on an axis, or None when it takes the data's own."""
         low, high = ctypes.c_double(), ctypes.c_double()
         _check(self._lib.talvex_get_axis_range(self.handle, _axis(axis), ctypes.byref(low), ctypes.byref(high)),
                "get a range")
         return None if math.isnan(low.value) else (low.value, high.value)
 
-    @property
-    def shared_box(self) -> bool:
+    def _get_shared_box(self) -> bool:
         """Whether every data slot shares one box, the union of their ranges, so that they compare."""
         shared = ctypes.c_int32()
         _check(self._lib.talvex_get_shared_box(self.handle, ctypes.byref(shared)), "shared_box")
         return bool(shared.value)
 
-    @shared_box.setter
-    def shared_box(self, value: bool) -> None:
-        _check(self._lib.talvex_set_shared_box(self.handle, 1 if value else 0), "shared_box")
+    def _set_shared_box(self, value: Flag) -> None:
+        _check(self._lib.talvex_set_shared_box(self.handle, int(_boolean(value, "shared_box"))), "shared_box")
+
+    shared_box = _Setting(_get_shared_box, _set_shared_box)
 
     def script(self, slot: int) -> Optional[str]:
         """The text slot 0, 1 or 2 holds, as given to set_script; None when empty."""
@@ -402,26 +500,26 @@ class Chart:
             if int(self._lib.talvex_get_slot_note(self.handle, slot, text, len(text))) == 0 and text.value:
                 warnings.warn("slot %d: %s" % (slot, text.value.decode("utf-8", "replace")), stacklevel=4)
 
-    def _failure_text(self, slot: int) -> Optional[str]:
-        """The library's sentence of what the slot last failed on, if it has one."""
+    def _slot_failure(self, slot: int) -> Tuple[int, Optional[int], str]:
+        """What the slot's last compile or calculation failed on, in the library's words:
+        (code, line from 1 for a compile or None, sentence); code 0 and "" for nothing."""
         text = ctypes.create_string_buffer(512)
         code = ctypes.c_int32()
-        if int(self._lib.talvex_get_slot_error(self.handle, slot, ctypes.byref(code), text, len(text))) != 0:
-            return None
-        return text.value.decode("utf-8", "replace") or None
+        _check(self._lib.talvex_get_slot_error(self.handle, slot, ctypes.byref(code), text, len(text)),
+               "read slot %d's failure" % slot)
+        line, sentence = _codes.split_slot_failure(text.value.decode("utf-8", "replace"))
+        return code.value, line, sentence
 
     def failures(self) -> Dict[int, Tuple[int, str]]:
-        """What the last calculation failed on, by slot: {slot: (code, sentence)}."""
+        """What the last calculation failed on, by slot: {slot: (code, sentence)}, the
+        sentence the library's ("'k' is used but never defined")."""
         failures: Dict[int, Tuple[int, str]] = {}
-        text = ctypes.create_string_buffer(512)
         # A slot emptied by a failed compile keeps that failure (set_script
         # raised it); only the slots that hold something were calculated.
         for slot in sorted(set(self._scripts) | self._data):
-            code = ctypes.c_int32()
-            _check(self._lib.talvex_get_slot_error(self.handle, slot, ctypes.byref(code), text, len(text)),
-                   "read slot %d" % slot)
-            if code.value != 0:
-                failures[slot] = (code.value, text.value.decode("utf-8", "replace"))
+            code, _, sentence = self._slot_failure(slot)
+            if code != 0:
+                failures[slot] = (code, sentence or _codes.describe(code))
         return failures
 
     def _calculate_if_changed(self) -> None:
@@ -445,8 +543,7 @@ class Chart:
     def height(self) -> int:
         return int(self._lib.TALVEX_ControlGetHeight(self.handle))
 
-    @property
-    def zoom(self) -> int:
+    def _get_zoom(self) -> int:
         """0 ... 100 for the zoom factors 0.4 ... 2.0 (37 is 1.0).
 
         The library keeps the factor and reads it back truncated: some values
@@ -454,66 +551,65 @@ class Chart:
         """
         return int(self._lib.TALVEX_ControlGetScale(self.handle))
 
-    @zoom.setter
-    def zoom(self, value: int) -> None:
+    def _set_zoom(self, value: IntegerLike) -> None:
         zoom = _in_range(value, "zoom", 0, 100)
         self._lib.TALVEX_ControlSetScale(self.handle, zoom)
         self._zoom = zoom
 
-    @property
-    def background(self) -> int:
+    zoom = _Setting(_get_zoom, _set_zoom)
+
+    def _get_background(self) -> int:
         """The background colour, 0xRRGGBB."""
         return int(self._lib.TALVEX_ControlGetBackgroundColor(self.handle))
 
-    @background.setter
-    def background(self, color: int) -> None:
+    def _set_background(self, color: IntegerLike) -> None:
         self._lib.TALVEX_ControlSetBackgroundColor(self.handle, _colour(color, "background"))
 
-    @property
-    def point_color(self) -> int:
+    background = _Setting(_get_background, _set_background)
+
+    def _get_point_color(self) -> int:
         """The colour of the grid points and the axes, 0xRRGGBB."""
         return int(self._lib.TALVEX_ControlGetPointColor(self.handle))
 
-    @point_color.setter
-    def point_color(self, color: int) -> None:
+    def _set_point_color(self, color: IntegerLike) -> None:
         self._lib.TALVEX_ControlSetPointColor(self.handle, _colour(color, "point_color"))
 
-    @property
-    def solid(self) -> bool:
+    point_color = _Setting(_get_point_color, _set_point_color)
+
+    def _get_solid(self) -> bool:
         """Surfaces as chessboards (True) or as triangle edges (False)."""
         return bool(self._lib.TALVEX_ControlIsSolid(self.handle))
 
-    @solid.setter
-    def solid(self, value: bool) -> None:
+    def _set_solid(self, value: Flag) -> None:
         self._lib.TALVEX_ControlSetSolid(self.handle, int(_boolean(value, "solid")))
 
-    @property
-    def points(self) -> bool:
+    solid = _Setting(_get_solid, _set_solid)
+
+    def _get_points(self) -> bool:
         """Whether the point grid is drawn."""
         return bool(self._lib.TALVEX_ControlIsPointVisible(self.handle))
 
-    @points.setter
-    def points(self, value: bool) -> None:
+    def _set_points(self, value: Flag) -> None:
         self._lib.TALVEX_ControlSetPointVisible(self.handle, int(_boolean(value, "points")))
 
-    @property
-    def axes(self) -> bool:
+    points = _Setting(_get_points, _set_points)
+
+    def _get_axes(self) -> bool:
         """Whether the axes are drawn."""
         return bool(self._lib.TALVEX_ControlIsAxisVisible(self.handle))
 
-    @axes.setter
-    def axes(self, value: bool) -> None:
+    def _set_axes(self, value: Flag) -> None:
         self._lib.TALVEX_ControlSetAxisVisible(self.handle, int(_boolean(value, "axes")))
 
-    @property
-    def left_handed(self) -> bool:
+    axes = _Setting(_get_axes, _set_axes)
+
+    def _get_left_handed(self) -> bool:
         """Left-handed axes (z grows away from the viewer)."""
         left = ctypes.c_int32()
         _check(self._lib.talvex_get_left_handed(self.handle, ctypes.byref(left)), "read the handedness")
         return bool(left.value)
 
-    @left_handed.setter
-    def left_handed(self, value: bool) -> None:
+    def _set_left_handed(self, value: Flag) -> None:
         left = _boolean(value, "left_handed")
         handle = self.handle  # a closed chart raises before anything changes
         if left:
@@ -525,14 +621,21 @@ class Chart:
         if self._calculated:
             self.calculate()
 
-    @property
-    def z_distance(self) -> float:
+    left_handed = _Setting(_get_left_handed, _set_left_handed)
+
+    def _get_z_distance(self) -> float:
         """A stored value (single precision) with no effect on drawing."""
         return float(self._lib.TALVEX_ControlGetZDistance(self.handle))
 
-    @z_distance.setter
-    def z_distance(self, value: float) -> None:
-        self._lib.TALVEX_ControlSetZDistance(self.handle, _real(value, "z_distance"))
+    def _set_z_distance(self, value: NumberLike) -> None:
+        distance = _real(value, "z_distance")
+        # It travels as single precision: beyond it the library would keep an infinity.
+        if abs(distance) > _FLOAT_MAX:
+            raise ValueError("z_distance must be a number of single precision (within +-%.7g), not %r"
+                             % (_FLOAT_MAX, distance))
+        self._lib.TALVEX_ControlSetZDistance(self.handle, distance)
+
+    z_distance = _Setting(_get_z_distance, _set_z_distance)
 
     def default_view(self) -> None:
         """Looking straight at the x-y plane."""
@@ -587,8 +690,7 @@ class Chart:
             raise TalvexError(code, "set the style: %s" % reason)
         _check(code, "set the style")
 
-    @property
-    def view_angles(self) -> Tuple[float, float, float]:
+    def _get_view_angles(self) -> Tuple[float, float, float]:
         """The view's angles in degrees.
 
         In the classic look: turned about x, y and z (z is kept, not drawn). In the chart look:
@@ -599,12 +701,13 @@ class Chart:
                "read the view angles")
         return x.value, y.value, z.value
 
-    @view_angles.setter
-    def view_angles(self, angles: Sequence[float]) -> None:
-        if isinstance(angles, (str, bytes)) or not isinstance(angles, Sequence) or len(angles) != 3:
-            raise TypeError("view_angles takes three numbers (about x, y, z), not %r" % (angles,))
-        about_x, about_y, about_z = (_real(a, "a view angle") for a in angles)
+    def _set_view_angles(self, angles: AnglesLike) -> None:
+        # Any three numbers: a tuple, a list, a numpy array or numpy's scalars.
+        items = _numbers(angles, "view_angles", 3, "three numbers (about x, y, z)")
+        about_x, about_y, about_z = (_angle(item, "view_angles[%d]" % axis) for axis, item in enumerate(items))
         _check(self._lib.talvex_set_view_angles(self.handle, about_x, about_y, about_z), "set the view angles")
+
+    view_angles = _Setting(_get_view_angles, _set_view_angles)
 
     def resize(self, width: int, height: int) -> None:
         """Resizes the picture (and recalculates)."""
@@ -673,7 +776,8 @@ class Chart:
         self._calculate_if_changed()
         code = int(self._lib.talvex_save_turntable(self.handle, os.fsencode(name), count))
         if code == _NOT_AVAILABLE:
-            raise RuntimeError("this libtalvex was built without giflib (libgif-dev): it writes no turntables")
+            raise RuntimeError("save_turntable %s: %s: this libtalvex was built without giflib (libgif-dev)"
+                               % (name, _codes.describe(code)))
         _check(code, "save_turntable %s" % name)
 
     def _repr_png_(self) -> bytes:
@@ -681,11 +785,25 @@ class Chart:
 
     # -- geometry ---------------------------------------------------------
 
-    def geometry(self, slot: int, coordinates: str = "box") -> Tuple[str, Vertices, npt.NDArray[np.int32]]:
-        """The calculated geometry of a slot: (kind, vertices, indices).
+    @overload
+    def geometry(self, slot: int, coordinates: Literal["box"] = ...) -> Tuple[Kind, npt.NDArray[np.float32], Indices]:
+        ...
 
-        kind is "surface", "curve", "point", "cloud" (a host's points) or "none"; indices a 1-D int32
-        array, three per triangle or two per segment. vertices has shape
+    @overload
+    def geometry(self, slot: int, coordinates: Literal["script"]) -> Tuple[Kind, npt.NDArray[np.float64], Indices]:
+        ...
+
+    @overload
+    def geometry(self, slot: int, coordinates: str) -> Tuple[Kind, Vertices, Indices]:
+        ...
+
+    def geometry(self, slot: int, coordinates: str = "box") -> Tuple[Kind, Vertices, Indices]:
+        """The geometry of a slot: (kind, vertices, indices).
+
+        Scripts set since the last calculation are calculated first, as for picture().
+        kind is "surface", "curve", "point", "cloud" (a host's points) or "none"; indices
+        int32: (n, 3) for a surface's triangles, (n, 2) for a curve's segments, 1-D for a
+        cloud's points (and empty for a point or nothing). vertices has shape
         (n, 3): with coordinates="box" (the default) float32 in the chart's
         box, -100 ... 100 on each axis, z negated on a right-handed chart;
         with coordinates="script" float64 x, y, z as the script computed them
@@ -696,6 +814,7 @@ class Chart:
         slot = _slot(slot)
         if coordinates not in ("box", "script"):
             raise ValueError('coordinates is "box" or "script", not %r' % (coordinates,))
+        self._calculate_if_changed()
         if not self._lib.has("talvex_get_slot_geometry"):
             raise TalvexError(_codes.E_FAIL, "this libtalvex.so has no talvex_get_slot_geometry")
         out = TalvexSlotGeometry()
@@ -729,6 +848,8 @@ class Chart:
                 vertices = exact
             if kind == "surface" and mapping.trianglesReversed:
                 indices = indices.reshape(-1, 3)[:, [0, 2, 1]].reshape(-1).copy()
+        if kind in _CORNERS:
+            indices = indices.reshape(-1, _CORNERS[kind])
         return kind, vertices, indices
 
     def interactive(self) -> Interactive:
@@ -779,44 +900,113 @@ class Chart:
         return points.astype(np.float64)
 
     def save_mesh(self, path: PathType) -> None:
-        """Writes every calculated slot as a Wavefront OBJ file in the scripts' own coordinates.
+        """Writes every calculated slot in the scripts' own coordinates, by the file name's extension.
 
+        .obj: a Wavefront OBJ file, one object a slot (surfaces, curves and points), as
+        talvex-plot's --mesh writes it. .stl: a binary STL file of the surfaces' triangles, each
+        with its facet normal; an STL holds nothing else, so a chart with a curve or points is
+        refused (ValueError naming those slots; an .obj holds them), as is one without a surface.
         A surface's or a curve's vertices within 1e-9 of the geometry's extent on each axis are
-        welded into one (written once, as the first of them), so that a closed surface comes out closed;
-        the triangles and segments that welding leaves without length are left out.
+        welded into one (written once, as the first of them), so that a closed surface comes out
+        closed; the triangles and segments that welding leaves without length are left out.
+        Calculates first, as picture(); nothing is written when the file is refused.
         """
         name = _path(path)
-        if os.path.splitext(name)[1].lower() != ".obj":
-            raise ValueError("save_mesh writes .obj files, not %r" % name)
+        extension = os.path.splitext(name)[1].lower()
+        if extension not in (".obj", ".stl"):
+            raise ValueError("save_mesh writes .obj or .stl files, not %r" % name)
         self._calculate_if_changed()
+        meshes = self._welded_meshes()
+        content = _stl_bytes(meshes) if extension == ".stl" else _obj_text(meshes).encode("utf-8")
+        with open(name, "wb") as file:
+            file.write(content)
+
+    def _welded_meshes(self) -> List["_Mesh"]:
+        """Each slot that holds geometry, in the scripts' own coordinates, welded."""
         slots = [(slot,) + geometry for slot, geometry in
                  ((slot, self.geometry(slot, coordinates="script")) for slot in range(_SLOTS)) if geometry[0] != "none"]
         everything = np.concatenate([vertices for _, _, vertices, _ in slots]) if slots else np.zeros((0, 3))
         within = _welding.tolerance(everything.astype(np.float64))
-        lines = ["# TALVEX chart geometry in the scripts' own coordinates",
-                 "# vertices that lie within 1e-9 of the geometry's extent on each axis welded into one"]
-        base = 1
+        meshes = []
         for slot, kind, vertices, indices in slots:
-            lines.append("o slot%d" % slot)
-            # A data slot's values to the digit (repr is the shortest text
-            # that reads back as the same double), its holes left out.
+            # A data slot's values are written to the digit, its holes left out.
             data = slot in self._data
-            kept = np.isfinite(vertices).all(axis=1) if data else np.ones(len(vertices), dtype=bool)
-            welded = (_welding.weld(vertices.astype(np.float64), within) if kind in ("surface", "curve")
-                      else np.arange(len(vertices)))
-            written = kept & (welded == np.arange(len(vertices)))
-            number = (np.cumsum(written) - 1 + base)[welded]
-            for vertex in vertices[written]:
-                lines.append("v " + " ".join(repr(float(c)) if data else "%.9g" % c for c in vertex))
+            count = len(vertices)
+            kept = np.isfinite(vertices).all(axis=1) if data else np.ones(count, dtype=bool)
+            welded = (_welding.weld(vertices.astype(np.float64), within) if kind in _CORNERS
+                      else np.arange(count))
+            written = kept & (welded == np.arange(count))
+            number = (np.cumsum(written) - 1)[welded]
             if kind == "point":
-                lines.append("p %d" % base)
+                elements = np.zeros((1, 1), dtype=np.int64)
             elif kind == "cloud":
-                lines.extend("p %d" % number[i] for i in indices)
+                elements = number[indices].reshape(-1, 1)
             else:
-                per, element = (3, "f") if kind == "surface" else (2, "l")
-                for group in number[indices].reshape(-1, per):
-                    if len(set(group)) == per:  # not one welded away to a point or a line
-                        lines.append(element + "".join(" %d" % i for i in group))
-            base += int(written.sum())
-        with open(name, "w") as file:
-            file.write("\n".join(lines) + "\n")
+                groups = number[indices]
+                # Not one welded away to a point or a line.
+                distinct = groups[:, 0] != groups[:, 1]
+                if kind == "surface":
+                    distinct &= (groups[:, 1] != groups[:, 2]) & (groups[:, 0] != groups[:, 2])
+                elements = groups[distinct]
+            meshes.append(_Mesh(slot, kind, vertices[written].astype(np.float64), elements, data))
+        return meshes
+
+
+class _Mesh(NamedTuple):
+    """One slot's welded geometry: the vertices written and its elements (triangles,
+    segments or points, a row each) as indices into them, from 0."""
+
+    slot: int
+    kind: Kind
+    vertices: npt.NDArray[np.float64]
+    elements: npt.NDArray[np.int64]
+    data: bool
+
+
+def _obj_text(meshes: List[_Mesh]) -> str:
+    lines = ["# TALVEX chart geometry in the scripts' own coordinates",
+             "# vertices that lie within 1e-9 of the geometry's extent on each axis welded into one"]
+    base = 1
+    for mesh in meshes:
+        lines.append("o slot%d" % mesh.slot)
+        # repr is the shortest text that reads back as the same double: a
+        # host's data comes back as it was given.
+        for vertex in mesh.vertices:
+            lines.append("v " + " ".join(repr(float(c)) if mesh.data else "%.9g" % c for c in vertex))
+        element = {"surface": "f", "curve": "l"}.get(mesh.kind, "p")
+        for group in mesh.elements + base:
+            lines.append(element + "".join(" %d" % i for i in group))
+        base += len(mesh.vertices)
+    return "\n".join(lines) + "\n"
+
+
+# What an STL cannot hold, as a refusal names it.
+_NOT_TRIANGLES = {"curve": "a curve", "point": "a point", "cloud": "a cloud"}
+# One binary STL record: the facet normal, three corners, an attribute count of 0.
+_STL_RECORD = np.dtype([("normal", "<f4", (3,)), ("corners", "<f4", (3, 3)), ("attribute", "<u2")])
+
+
+def _stl_bytes(meshes: List[_Mesh]) -> bytes:
+    """A binary STL file of the meshes' triangles (all of them surfaces)."""
+    others = ["slot %d is %s" % (mesh.slot, _NOT_TRIANGLES[mesh.kind]) for mesh in meshes if mesh.kind != "surface"]
+    if others:
+        raise ValueError("an STL holds triangles only (%s): an .obj holds those" % ", ".join(others))
+    if not meshes:
+        raise ValueError("an STL holds triangles only, and the chart has no surface")
+    # The corners as the file holds them, single precision, so that each
+    # normal agrees with its stored triangle; welded corners are the same
+    # floats in every triangle that shares them. A triangle whose corners
+    # single precision makes one would have no side to face.
+    corners = np.concatenate([mesh.vertices.astype(np.float32)[mesh.elements] for mesh in meshes])
+    same = [(corners[:, a] == corners[:, b]).all(axis=1) for a, b in ((0, 1), (1, 2), (0, 2))]
+    corners = corners[~(same[0] | same[1] | same[2])]
+    if len(corners) == 0:
+        raise ValueError("an STL holds triangles only, and the chart's surfaces have none")
+    wide = corners.astype(np.float64)
+    normals = np.cross(wide[:, 1] - wide[:, 0], wide[:, 2] - wide[:, 0])
+    lengths = np.linalg.norm(normals, axis=1, keepdims=True)
+    records = np.zeros(len(corners), dtype=_STL_RECORD)
+    records["normal"] = np.divide(normals, lengths, out=np.zeros_like(normals), where=lengths > 0)
+    records["corners"] = corners
+    header = b"TALVEX chart surfaces in the scripts' own coordinates".ljust(80, b"\0")
+    return header + struct.pack("<I", len(records)) + records.tobytes()

@@ -84,13 +84,15 @@ def plot(*scripts: str, title: str = "", width: int = _WIDTH, height: int = _HEI
          style: Union[str, Style] = "chart", interactive: bool = False) -> Union[Chart, Interactive]:
     """Up to three scripts ("z = sin(x)*cos(y)"), calculated; with interactive=True the live
     chart for a notebook's output (Chart.interactive()). A script that is empty or says
-    nothing raises CalculationError("script N is empty"), as talvex-plot refuses one."""
+    nothing raises CalculationError("slot N is empty"), as talvex-plot refuses one."""
     if not 1 <= len(scripts) <= 3:
         raise TypeError("plot takes one to three scripts, not %d" % len(scripts))
     for slot, text in enumerate(scripts):
         if isinstance(text, str) and _blank(text):
-            sentence = "script %d is empty" % (slot + 1)
-            raise CalculationError(_codes.E_FAIL, {slot: (_codes.E_FAIL, sentence)})
+            # Checked here: the library would take it as a script of no
+            # name and fail with three free variables.
+            raise CalculationError(_codes.E_FAIL, {slot: (_codes.E_FAIL, "the script says nothing")},
+                                   "slot %d is empty" % slot)
     chart = _chart(width, height, style, title)
     for slot, text in enumerate(scripts):
         chart.set_script(slot, text)

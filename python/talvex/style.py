@@ -1,14 +1,19 @@
 """The look of a chart: the classic picture or a chart a person reads."""
 
 import ctypes
+import math
 import numbers
 from dataclasses import dataclass, field
 from typing import Tuple
+
+import numpy as np
 
 from ._library import TalvexStyle
 
 _LOOKS = ("classic", "chart")
 _COORDINATES = ("x", "y", "z")
+# The text sizes the library draws, in pixels.
+_TEXT_SIZES = (6.0, 96.0)
 #: The colour maps the library draws, and "slot" for each slot's own colour.
 COLORMAPS = ("viridis", "magma", "cividis", "grey", "slot")
 
@@ -45,7 +50,7 @@ def _text(value: object, name: str) -> bytes:
 
 
 def _flag(value: object, name: str) -> int:
-    if not isinstance(value, (bool, numbers.Integral)):
+    if not isinstance(value, (bool, np.bool_, numbers.Integral)):
         raise TypeError("%s must be a bool, not %s" % (name, type(value).__name__))
     return 1 if value else 0
 
@@ -75,9 +80,14 @@ def to_record(style: Style) -> TalvexStyle:
     record.axes = _flag(style.axes, "axes")
     record.colorBar = _flag(style.colorbar, "colorbar")
     record.equalAspect = _flag(style.equal_aspect, "equal_aspect")
-    if not isinstance(style.text_size, numbers.Real) or isinstance(style.text_size, bool):
+    if not isinstance(style.text_size, numbers.Real) or isinstance(style.text_size, (bool, np.bool_)):
         raise TypeError("text_size must be a number, not %s" % type(style.text_size).__name__)
-    record.textSize = float(style.text_size)
+    text_size = float(style.text_size)
+    if not math.isfinite(text_size):
+        raise ValueError("text_size must be a finite number (the text size in pixels), not %r" % text_size)
+    if not _TEXT_SIZES[0] <= text_size <= _TEXT_SIZES[1]:
+        raise ValueError("text_size takes %g ... %g (the text size in pixels), not %r" % (_TEXT_SIZES + (text_size,)))
+    record.textSize = text_size
     title = _text(style.title, "title")
     if len(title) > 255 or b"\0" in title:
         raise ValueError("the title is longer than 255 bytes of UTF-8 or holds a NUL")

@@ -81,8 +81,54 @@ def test_view_angles_read_and_set(surface):
     surface.view_angles = (20, -30, 0)
     surface.turn(10, 0)
     assert surface.view_angles[1] == pytest.approx(-30 + 5 * 3.14 / 3.141592653589793, abs=1e-5)
-    with pytest.raises(talvex.TalvexError):
+    with pytest.raises(ValueError, match=r"view_angles\[0\] must be a finite number"):
         surface.view_angles = (float("nan"), 0, 0)
+
+
+@pytest.mark.parametrize("angles", [
+    np.array([45, 60, 10]), np.array([45.0, 60.0, 10.0], dtype=np.float32), [45, 60, 10],
+    (np.float64(45), np.int32(60), np.float32(10)), np.array([[45], [60], [10]])[:, 0], (np.array(45), 60.0, np.array(10.0)),
+])
+def test_view_angles_take_any_three_numbers(chart, angles):
+    chart.view_angles = angles
+    assert chart.view_angles == pytest.approx((45, 60, 10), abs=1e-5)
+
+
+class Recording:
+    """The library, with the names of the functions a chart takes from it."""
+
+    def __init__(self, lib):
+        self.lib, self.taken = lib, []
+
+    def has(self, name):
+        return self.lib.has(name)
+
+    def __getattr__(self, name):
+        self.taken.append(name)
+        return getattr(self.lib, name)
+
+
+@pytest.mark.parametrize("change, words", [
+    (lambda c: setattr(c, "view_angles", (float("nan"), 0, 0)), r"view_angles\[0\] must be a finite number, not nan"),
+    (lambda c: setattr(c, "view_angles", np.array([0, np.inf, 0])), r"view_angles\[1\] must be a finite number, not inf"),
+    (lambda c: setattr(c, "view_angles", (0, 0, -1e41)), r"view_angles\[2\] must be within \+-1\.94967\de\+40 degrees"),
+    (lambda c: setattr(c, "z_distance", np.float32("nan")), "z_distance must be a finite number, not nan"),
+    (lambda c: setattr(c, "z_distance", -float("inf")), "z_distance must be a finite number, not -inf"),
+    (lambda c: setattr(c, "z_distance", 1e39), "z_distance must be a number of single precision"),
+    (lambda c: c.set_range("x", float("nan"), 1), "low must be a finite number, not nan"),
+    (lambda c: c.set_range("y", 0, np.inf), "high must be a finite number, not inf"),
+    (lambda c: c.set_range(2, 1, np.float32(1)), "low must be below high, not 1.0 and 1.0"),
+])
+def test_numbers_that_are_not_finite_or_too_large_are_refused_before_the_library(chart, change, words):
+    before = chart.view_angles, chart.z_distance, chart.get_range("x"), chart.get_range("y"), chart.get_range("z")
+    chart._lib = Recording(chart._lib)
+    with pytest.raises(ValueError, match=words):
+        change(chart)
+    setters = ("talvex_set_view_angles", "TALVEX_ControlSetZDistance", "talvex_set_axis_range")
+    assert not set(setters) & set(chart._lib.taken)
+    chart._lib = chart._lib.lib
+    assert (chart.view_angles, chart.z_distance, chart.get_range("x"), chart.get_range("y"),
+            chart.get_range("z")) == before
 
 
 def test_left_handed_reads_the_chart(surface):
@@ -232,7 +278,11 @@ def test_charts_are_independent():
     (lambda c: setattr(c, "left_handed", None), TypeError, "left_handed must be True or False"),
     (lambda c: setattr(c, "z_distance", "far"), TypeError, "z_distance must be a number"),
     (lambda c: setattr(c, "view_angles", (1, 2)), TypeError, "view_angles takes three numbers"),
-    (lambda c: setattr(c, "view_angles", (1, "2", 3)), TypeError, "a view angle must be a number"),
+    (lambda c: setattr(c, "view_angles", (1, "2", 3)), TypeError, "view_angles[1] must be a number, not str"),
+    (lambda c: setattr(c, "view_angles", np.zeros(4)), TypeError, "view_angles takes three numbers (about x, y, z), "
+                                                                 "not an array of shape (4,)"),
+    (lambda c: setattr(c, "view_angles", {1, 2, 3}), TypeError, "view_angles takes three numbers"),
+    (lambda c: c.set_range("x", "0", 1), TypeError, "low must be a number, not str"),
     (lambda c: c.turn(30001, 0), ValueError, "dx takes -30000 ... 30000 pixels, not 30001"),
     (lambda c: c.turn(0, 1.5), TypeError, "dy must be an int, not float"),
     (lambda c: c.resize(0, 90), ValueError, "width takes 1 ... 16384 pixels, not 0"),
@@ -241,7 +291,7 @@ def test_charts_are_independent():
     (lambda c: c.save(42), TypeError, "path must be a str or os.PathLike, not int"),
     (lambda c: c.save(b"chart.png"), TypeError, "path must be a str or os.PathLike, not bytes"),
     (lambda c: c.geometry(0, coordinates="world"), ValueError, 'coordinates is "box" or "script", not \'world\''),
-    (lambda c: c.save_mesh("chart.stl"), ValueError, "save_mesh writes .obj files, not 'chart.stl'"),
+    (lambda c: c.save_mesh("chart.ply"), ValueError, "save_mesh writes .obj or .stl files, not 'chart.ply'"),
 ])
 def test_wrong_arguments_are_refused_and_named(chart, call, error, words):
     before = repr(chart), chart.background, chart.solid, chart.axes, chart.z_distance, chart.view_angles
@@ -298,7 +348,7 @@ def test_repr_tells_size_scripts_zoom_and_handedness(chart):
     chart.set_script(2, SURFACE)
     chart.set_script(0, "z = 1")
     chart.zoom = 50
-    assert "scripts in slots 0, 2 (not calculated yet), zoom 50," in repr(chart)
+    assert "scripts in slots 0, 2 (calculated when drawn), zoom 50," in repr(chart)
     chart.left_handed = True
     chart.isometric_view()
     chart.calculate()
@@ -313,3 +363,17 @@ def test_repr_tells_size_scripts_zoom_and_handedness(chart):
     assert "scripts in slots 0, 2 (slot 0 failed), zoom 50," in repr(chart)
     chart.close()
     assert repr(chart) == "<talvex.Chart, closed>"
+
+
+def test_repr_beside_a_picture_tells_what_the_picture_holds(chart):
+    chart.set_script(0, SURFACE)
+    # A notebook asks for the text and the picture of one display: the text
+    # must not say that the picture beside it is not calculated.
+    text, picture = repr(chart), chart._repr_png_()
+    assert "script in slot 0 (calculated when drawn)" in text and picture
+    assert "script in slot 0 (calculated)" in repr(chart)
+    chart.set_script(1, "z = k")
+    assert "scripts in slots 0, 1 (calculated when drawn)" in repr(chart)
+    with pytest.warns(UserWarning):
+        chart.picture()
+    assert "scripts in slots 0, 1 (slot 1 failed)" in repr(chart)

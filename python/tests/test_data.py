@@ -17,7 +17,7 @@ def test_surface_of_heights_over_a_grid():
         assert vertices.shape == (15, 3)
         np.testing.assert_allclose(vertices[:, 2], z.ravel(), rtol=1e-6)
         np.testing.assert_allclose(vertices[:, 1], np.repeat(y, 5), rtol=1e-6)
-        assert len(indices) == 2 * 4 * 6, "eight cells, two triangles each"
+        assert indices.shape == (8 * 2, 3), "eight cells, two triangles each"
         assert chart.picture().shape == (120, 160, 3)
 
 
@@ -28,7 +28,7 @@ def test_a_large_grid_keeps_every_cell():
         kind, vertices, indices = chart.geometry(0)
         assert kind == "surface"
         assert vertices.shape == (90000, 3)
-        assert len(indices) == 299 * 299 * 6
+        assert indices.shape == (299 * 299 * 2, 3)
         assert indices.max() == 89999
 
 
@@ -44,12 +44,15 @@ def test_each_axis_fills_the_box_unless_told_otherwise():
         assert abs(box[:, 2]).max() == 100 and sorted(set(abs(box[:, 2]))) == [0.0, 100.0]
         chart.set_range("z")
         assert chart.get_range("z") is None
+        chart.set_range(np.int64(2), np.float32(-1), np.array(1.5))
+        assert chart.get_range(np.int32(2)) == chart.get_range("z") == (-1.0, 1.5)
+        chart.set_range(2)
         chart.set_grid(1, [[0.0, 1.0], [0.0, 0.0]])
         chart.shared_box = True
         assert chart.shared_box
         _, box, _ = chart.geometry(1)
         assert abs(box[1, 2] - box[0, 2]) < 0.01, "a height of 1 is small beside slot 0's million"
-        for bad in [("w", 0, 1), ("z", 1, 0), ("z", 0, float("inf")), (3, 0, 1)]:
+        for bad in [("w", 0, 1), ("z", 1, 0), ("z", 0, float("inf")), (3, 0, 1), (True, 0, 1), (np.int64(-1), 0, 1)]:
             with pytest.raises(ValueError):
                 chart.set_range(*bad)
         with pytest.raises(ValueError):

@@ -32,6 +32,8 @@ def test_a_picture_too_large_for_4_samples_is_drawn_with_one_unless_4_are_asked_
     ({"samples": 2}, ValueError, "samples"),
     ({"text_size": 3}, ValueError, "text size"),
     ({"text_size": float("nan")}, ValueError, "text size"),
+    ({"text_size": np.float32("inf")}, ValueError, "text_size must be a finite number"),
+    ({"text_size": 96.5}, ValueError, r"text_size takes 6 \.\.\. 96 \(the text size in pixels\), not 96.5"),
     ({"look": "3d"}, ValueError, "look"),
     ({"color_by": "w"}, ValueError, "color_by"),
     ({"title": "x" * 256}, ValueError, "title"),
@@ -44,6 +46,13 @@ def test_refused_styles_say_why_and_change_nothing(chart, change, error, words):
     with pytest.raises(error, match=words):
         chart.style = talvex.Style(**change)
     assert chart.style.look == "classic"
+
+
+def test_a_style_takes_numpy_values(chart):
+    wanted = talvex.Style(lighting=np.bool_(False), samples=np.int64(1), text_size=np.float32(20),
+                          labels=np.array(["a", "b", "c"]))
+    chart.style = wanted
+    assert chart.style == talvex.Style(lighting=False, samples=1, text_size=20.0, labels=("a", "b", "c"))
 
 
 def test_a_style_that_is_no_style_is_a_type_error(chart):

@@ -1,11 +1,13 @@
-"""The example notebook executed with Jupyter (nbconvert, the system's
-python3 kernel, the package of this checkout on the native library of this
+"""The example notebook executed with Jupyter (nbconvert, on the kernel its
+metadata names, installed as docs/python.md installs it, for the system's
+Python with the package of this checkout on the native library of this
 build), exported to HTML, and the export opened in headless Chromium with no
 kernel behind it: its live chart draws the picture the notebook saved as
 PNG, a drag turns it and a double click brings its view back.
 
 notebook_test.py NOTEBOOK PYTHON_PACKAGE_DIRECTORY LIBRARY WORK_DIRECTORY
 """
+import json
 import os
 import shutil
 import subprocess
@@ -23,11 +25,19 @@ def main():
     os.makedirs(work)
     env = dict(os.environ, PYTHONPATH=package, TALVEX_LIBRARY=library, PYTHONDONTWRITEBYTECODE="1",
                JUPYTER_RUNTIME_DIR=os.path.join(work, "runtime"), JUPYTER_CONFIG_DIR=os.path.join(work, "config"),
-               IPYTHONDIR=os.path.join(work, "ipython"))
+               JUPYTER_DATA_DIR=os.path.join(work, "data"), IPYTHONDIR=os.path.join(work, "ipython"))
     shutil.copy(notebook, os.path.join(work, "example.ipynb"))
+    # The kernel the notebook names, installed with --user as a user does
+    # (JUPYTER_DATA_DIR keeps it in the work directory); the kernel inherits
+    # PYTHONPATH and TALVEX_LIBRARY from this environment.
+    with open(notebook, encoding="utf-8") as file:
+        kernel = json.load(file)["metadata"]["kernelspec"]["name"]
+    installed = subprocess.run([sys.executable, "-m", "ipykernel", "install", "--user", "--name", kernel],
+                               env=env, capture_output=True, text=True, timeout=120)
+    check(installed.returncode == 0, "the notebook's kernel %s installs " % kernel + installed.stderr[-2000:])
     exported = subprocess.run(
-        [sys.executable, "-m", "nbconvert", "--to", "html", "--execute", "--ExecutePreprocessor.kernel_name=python3",
-         "--ExecutePreprocessor.timeout=120", "--output", "example.html", "example.ipynb"],
+        [sys.executable, "-m", "nbconvert", "--to", "html", "--execute", "--ExecutePreprocessor.timeout=120",
+         "--output", "example.html", "example.ipynb"],
         cwd=work, env=env, capture_output=True, text=True, timeout=300)
     check(exported.returncode == 0, "the notebook executes and exports to HTML " + exported.stderr[-2000:])
     if exported.returncode != 0:
