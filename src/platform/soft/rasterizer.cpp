@@ -24,17 +24,11 @@ int PixelIndex(double whole) {
     return static_cast<int>(std::min(whole, kFarOutside));
 }
 
-template <typename Vertex, typename Real>
-Vertex Lerp(const Vertex& a, const Vertex& b, Real t) {
+ClipPoint Lerp(const ClipPoint& a, const ClipPoint& b, double t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
             a.w + (b.w - a.w) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
 }
 
-// Signed distances to the near plane (z >= 0) and the far plane (z <= w).
-template <typename Vertex>
-auto NearDistance(const Vertex& v) { return v.z; }
-template <typename Vertex>
-auto FarDistance(const Vertex& v) { return v.w - v.z; }
 
 template <typename Vertex>
 ScreenPoint ToScreenPoint(const Target& target, const Vertex& v) {
@@ -89,17 +83,6 @@ void Plot(Target& target, int x, int y, double z, uint32_t color, bool depthTest
     target.color[at] = color;
 }
 
-// Clips the segment to the near and far planes; false when nothing is left.
-bool ClipSegment(ClipVertex& a, ClipVertex& b) {
-    for (auto distance : {NearDistance<ClipVertex>, FarDistance<ClipVertex>}) {
-        const float da = distance(a), db = distance(b);
-        if (da < 0 && db < 0) return false;
-        if (da < 0) a = Lerp(a, b, da / (da - db));
-        else if (db < 0) b = Lerp(b, a, db / (db - da));
-    }
-    return true;
-}
-
 void RasterLine(Target& target, const ScreenPoint& a, const ScreenPoint& b, const Shading& shading) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const bool xMajor = std::fabs(dx) >= std::fabs(dy);
@@ -131,24 +114,30 @@ double GuardBand(int32_t side) { return 32768.0 / std::max(side, 1); }
 // the guard band; each distance is positive inside.
 using Distance = double (*)(const ClipPoint&, double guardX, double guardY);
 constexpr Distance kClipPlanes[] = {
-    [](const ClipPoint& v, double, double) { return NearDistance(v); },
-    [](const ClipPoint& v, double, double) { return FarDistance(v); },
+    [](const ClipPoint& v, double, double) { return v.z; },        // near: z >= 0
+    [](const ClipPoint& v, double, double) { return v.w - v.z; },  // far: z <= w
     [](const ClipPoint& v, double guardX, double) { return guardX * v.w - v.x; },
     [](const ClipPoint& v, double guardX, double) { return guardX * v.w + v.x; },
     [](const ClipPoint& v, double, double guardY) { return guardY * v.w - v.y; },
     [](const ClipPoint& v, double, double guardY) { return guardY * v.w + v.y; },
 };
 
-// Clips a convex polygon against one plane (Sutherland-Hodgman).
-Polygon ClipPolygon(const Polygon& in, Distance distance, double guardX, double guardY) {
+// Clips a convex polygon against one plane (Sutherland-Hodgman); open, its
+// corners are a chain (a segment: two corners) whose last edge back to the
+// first is not one of its edges. Triangles, their edges and lines are all
+// clipped here, in double precision.
+Polygon ClipPolygon(const Polygon& in, Distance distance, double guardX, double guardY, bool open = false) {
     Polygon out;
-    for (int i = 0; i < in.count; ++i) {
+    const int edges = open ? in.count - 1 : in.count;
+    for (int i = 0; i < edges; ++i) {
         const ClipPoint& current = in.corners[i];
         const ClipPoint& next = in.corners[(i + 1) % in.count];
         const double dc = distance(current, guardX, guardY), dn = distance(next, guardX, guardY);
         if (dc >= 0) out.corners[out.count++] = current;
         if ((dc >= 0) != (dn >= 0)) out.corners[out.count++] = Lerp(current, next, dc / (dc - dn));
     }
+    if (open && in.count > 0 && distance(in.corners[in.count - 1], guardX, guardY) >= 0)
+        out.corners[out.count++] = in.corners[in.count - 1];
     return out;
 }
 
@@ -486,9 +475,15 @@ void DrawPoint(Target& target, const ClipVertex& p, const Shading& shading) {
 }
 
 void DrawLine(Target& target, const ClipVertex& a, const ClipVertex& b, const Shading& shading) {
-    ClipVertex from = a, to = b;
-    if (!ClipSegment(from, to) || from.w <= 0 || to.w <= 0) return;
-    RasterLine(target, ToScreenPoint(target, from), ToScreenPoint(target, to), shading);
+    Polygon segment;
+    segment.corners[0] = Widen(a);
+    segment.corners[1] = Widen(b);
+    segment.count = 2;
+    // The near and far planes: the first two of the clip planes.
+    for (int plane = 0; plane < 2 && segment.count == 2; ++plane)
+        segment = ClipPolygon(segment, kClipPlanes[plane], 0, 0, true);
+    if (segment.count != 2 || segment.corners[0].w <= 0 || segment.corners[1].w <= 0) return;
+    RasterLine(target, ToScreenPoint(target, segment.corners[0]), ToScreenPoint(target, segment.corners[1]), shading);
 }
 
 void DrawTriangleEdges(Target& target, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, Cull cull,
