@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -196,7 +198,13 @@ TEST_F(Native, PictureIsTheSnapshotAndThePaint) {
     ASSERT_EQ(SetScript(2, "x = 0-4\ny = 4\nz = 4"), 0);
     TALVEX_ControlSetIsometricView(handle);
     TALVEX_ControlSetBackgroundColor(handle, 0x102030);
+    TALVEX_ControlShow(handle, 5);
     ASSERT_EQ(TALVEX_ControlCalculate(handle), 0);
+
+    // The first frame of all, from a snapshot: it is presented as well.
+    ASSERT_EQ(TALVEX_SaveBMP(handle, UniquePath(".bmp").c_str()), 0);
+    const BmpPicture first = BmpPicture::Load(UniquePath(".bmp"));
+    EXPECT_TRUE(Presented() == first.pixels) << "a snapshot presents the frame it saves";
 
     const std::vector<uint32_t> painted = Paint();
     const std::vector<uint32_t> picture = Picture(211, 150);
@@ -206,7 +214,8 @@ TEST_F(Native, PictureIsTheSnapshotAndThePaint) {
 
     ASSERT_EQ(saved.width, 211);
     ASSERT_EQ(saved.height, 150);
-    EXPECT_TRUE(picture == saved.pixels) << "the picture is what SaveBMP writes";
+    EXPECT_TRUE(picture == saved.pixels) << "the picture is what SaveBMP writes after frames were presented";
+    EXPECT_TRUE(picture == first.pixels) << "and before any";
     EXPECT_TRUE(picture == painted) << "and what a paint presents";
     EXPECT_TRUE(Presented() == picture) << "the picture's frame is presented";
     EXPECT_EQ(picture[0], 0x102030u) << "the background, as 0x00RRGGBB";
@@ -320,6 +329,10 @@ struct Angles {
     bool operator!=(const Angles& other) const { return !(*this == other); }
 };
 
+void PrintTo(const Angles& a, std::ostream* os) {
+    *os << std::setprecision(17) << "{" << a.x << ", " << a.y << ", " << a.z << "}";
+}
+
 Angles ViewAngles(int32_t handle) {
     Angles angles{-1, -1, -1};
     EXPECT_EQ(talvex_get_view_angles(handle, &angles.x, &angles.y, &angles.z), 0);
@@ -328,8 +341,32 @@ Angles ViewAngles(int32_t handle) {
 
 TEST_F(Native, ViewAnglesAreWhatDragsAndPresetsMake) {
     EXPECT_EQ(ViewAngles(handle), (Angles{0, 0, 0}));
+    // A left-button drag turns by half a degree of a half turn taken as 3.14
+    // per pixel, kept in single-precision radians.
+    const double tenPixels = static_cast<float>(10 * 3.14 / 360) * (180 / M_PI);
+    TALVEX_ControlCalculate(handle);
+    const std::vector<uint32_t> unturned = Paint();
+    host.Send(child, kLeftButtonDown, 0x0001, PointParam(100, 100));
+    host.Send(child, kMouseMove, 0x0001, PointParam(110, 100));
+    EXPECT_EQ(ViewAngles(handle), (Angles{0, tenPixels, 0})) << "a drag to the right turns about y alone";
+    EXPECT_EQ(talvex_window_needs_paint(child), 1) << "the drag invalidates the window";
+    EXPECT_GE(talvex_window_run_paints(), 1);
+    EXPECT_NE(Presented(), unturned) << "and the paint shows the turn";
+    host.Send(child, kMouseMove, 0x0001, PointParam(110, 110));
+    EXPECT_EQ(ViewAngles(handle), (Angles{tenPixels, tenPixels, 0})) << "a drag down turns about x";
+    host.Send(child, kLeftButtonUp, 0, PointParam(110, 110));
+    EXPECT_EQ(talvex_window_capture(), nullptr);
+    host.Send(child, kMouseMove, 0, PointParam(150, 150));
+    EXPECT_EQ(ViewAngles(handle), (Angles{tenPixels, tenPixels, 0})) << "moves without the capture change nothing";
+
+    host.Send(child, kMiddleButtonDown, 0, PointParam(5, 5));
+    EXPECT_EQ(ViewAngles(handle), (Angles{tenPixels, tenPixels, 0})) << "the middle press alone does nothing";
+    host.Send(child, kMiddleButtonUp, 0, PointParam(5, 5));
+    const Angles middleClick = ViewAngles(handle);
+    ASSERT_EQ(TALVEX_ControlSetDefaultView(handle), 0);
     ASSERT_EQ(TALVEX_ControlSetIsometricView(handle), 0);
     const Angles isometric = ViewAngles(handle);
+    EXPECT_EQ(middleClick, isometric) << "the middle click sets the isometric view, to the bit";
     EXPECT_NEAR(isometric.x, 20, 1e-5);
     EXPECT_NEAR(isometric.y, -30, 1e-5);
     EXPECT_EQ(isometric.z, 0);

@@ -121,9 +121,27 @@ TEST_P(Pictures, ZoomTwoDoublesTheGrid) {
     EXPECT_NEAR(zoomed.second - zoomed.first, 2 * (normal.second - normal.first), 3);
 }
 
-TEST_P(Pictures, RebuiltSlotsAreNotDrawnUntilCalculated) {
+// Slots are drawn as a calculation made them: not before the first one, nor
+// while a rebuild waits for the next; and a hidden control paints nothing.
+TEST_P(Pictures, SlotsAreNotDrawnUntilCalculatedNorPaintedWhileHidden) {
     ASSERT_EQ(SetScript(0, "z = sin(x)*cos(y)"), 0);
     HideGridAndAxes();
+    const BmpPicture uncalculated = Draw();
+    if (GetParam() == Source::kWindow) {
+        EXPECT_EQ(uncalculated.width, 0) << "no paint before the first calculation";
+#if !defined(_WIN32)
+        EXPECT_EQ(talvex_window_needs_paint(child), 0) << "the default handling validated the window";
+        TALVEX_ControlCalculate(handle);
+        TALVEX_ControlShow(handle, 0);
+        host.Send(child, kPaint, 0, 0);
+        int32_t w = -1, h = -1;
+        talvex_window_picture_size(child, &w, &h);
+        EXPECT_EQ(w, 0) << "a paint sent to the hidden control presents nothing";
+        TALVEX_ControlShow(handle, 5);
+#endif
+    } else {
+        EXPECT_EQ(uncalculated.Count(kWhite), 320 * 240) << "the snapshot draws no slot before the first calculation";
+    }
     const BmpPicture before = Snapshot();
     TALVEX_ControlSetLeftHand(handle);
     const BmpPicture after = Draw();

@@ -26,17 +26,30 @@ TEST_F(Chart, InitMakesAHiddenZeroSizedChartWindow) {
     EXPECT_EQ(TALVEX_ControlGetScale(handle), 37);
 }
 
+// How the window calls say true: User32's with any nonzero value, the native
+// window system's with 1. The control hands their results on unchanged.
+bool SaysTrue(int32_t result) {
+#if defined(_WIN32)
+    return result != 0;
+#else
+    return result == 1;
+#endif
+}
+
 TEST_F(Chart, ShowMoveAndInvalidateReturnTheWindowCallsResults) {
     EXPECT_EQ(TALVEX_ControlShow(handle, 5), 0) << "was hidden";
     EXPECT_TRUE(host.IsVisible(child) || !host.IsVisible(host.handle())) << "shown within its parent";
-    EXPECT_NE(TALVEX_ControlShow(handle, 0), 0) << "was visible";
-    EXPECT_NE(TALVEX_ControlMove(handle, 5, 6, 300, 200, 1), 0);
+    EXPECT_PRED1(SaysTrue, TALVEX_ControlShow(handle, 5)) << "was visible";
+    EXPECT_PRED1(SaysTrue, TALVEX_ControlShow(handle, 0)) << "was visible";
+    EXPECT_EQ(TALVEX_ControlShow(handle, 0), 0) << "was hidden";
+    EXPECT_PRED1(SaysTrue, TALVEX_ControlMove(handle, 5, 6, 300, 200, 1));
     int32_t w = 0, h = 0;
     host.ClientSize(child, w, h);
     EXPECT_EQ(w, 300);
     EXPECT_EQ(h, 200);
     EXPECT_EQ(TALVEX_ControlGetWidth(handle), 320) << "Move leaves the width";
-    EXPECT_NE(TALVEX_ControlInvalidate(handle, nullptr, 0), 0);
+    for (const int32_t erase : {0, 1})
+        EXPECT_PRED1(SaysTrue, TALVEX_ControlInvalidate(handle, nullptr, erase)) << "erase " << erase;
 }
 
 TEST_F(Chart, DragsTurnTheViewAndTheMiddleClickResetsIt) {
@@ -67,7 +80,10 @@ TEST_F(Chart, DragsTurnTheViewAndTheMiddleClickResetsIt) {
 }
 
 TEST_F(Chart, SizesAndFiles) {
-    EXPECT_EQ(Snapshot().fileSize, 230456) << "uncalculated: background, grid and axes";
+    TALVEX_ControlShow(handle, 5);
+    EXPECT_EQ(TALVEX_SaveBMP(handle, Path().c_str()), 0) << "never calculated";
+    EXPECT_EQ(BmpPicture::Load(Path()).fileSize, 230456);
+    EXPECT_EQ(Snapshot().fileSize, 230456) << "calculated without scripts: background, grid and axes";
     TALVEX_ControlShow(handle, 0);
     EXPECT_EQ(Snapshot().fileSize, 230456) << "hidden";
     EXPECT_EQ(TALVEX_ControlSize(handle, 641, 480), 0);
@@ -95,8 +111,18 @@ TEST_F(Chart, DestroyDestroysTheWindowAndLaterMessagesReachNothing) {
     host.Send(child, kLeftButtonDown, 0, PointParam(1, 1));
     EXPECT_NE(host.Capture(), child) << "no control takes the capture";
     host.Send(child, kMouseMove, 0, PointParam(5, 5));
-    host.Send(child, kMiddleButtonUp, 0, 0);
     host.Send(child, kPaint, 0, 0);
+#if !defined(_WIN32)
+    EXPECT_EQ(host.Capture(), nullptr) << "nothing holds the capture";
+    EXPECT_EQ(talvex_window_needs_paint(child), 0) << "nothing waits for a paint";
+    int32_t w = -1, h = -1;
+    talvex_window_picture_size(child, &w, &h);
+    EXPECT_EQ(w * h, 0) << "and the paint presented nothing";
+#endif
+    host.Send(child, kMiddleButtonUp, 0, 0);
+#if !defined(_WIN32)
+    EXPECT_EQ(talvex_window_needs_paint(child), 0) << "no view was reset to be repainted";
+#endif
 }
 
 // Sizes past the largest side are refused and change nothing; the largest

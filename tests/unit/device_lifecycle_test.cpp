@@ -450,13 +450,6 @@ TEST(ChartTeardown, ControlsLeftAtExitAreFreedWithTheLibrary) {
         ::testing::ExitedWithCode(3), "");
 }
 
-TEST_F(NativeControl, DestroyDestroysTheWindow) {
-    ASSERT_EQ(Init(), 0);
-    ASSERT_NE(Child(), nullptr);
-    ASSERT_EQ(TALVEX_ControlDestroy(handle), 320);
-    EXPECT_EQ(Child(), nullptr);
-}
-
 // The host destroys a control's window itself; the next control's window
 // takes the freed address (as the allocator hands it out again at once). The
 // first control's Destroy must leave the second control's window alone.

@@ -2,14 +2,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <set>
 
-#include "../temp_path.h"
 #include "control_fixture.h"
 #include "common/graphics_device.h"
 #include "talvex_native.h"
 #include "../../tools/common/chart_messages.h"
-#include "../api/bmp_picture.h"
 
 namespace {
 
@@ -49,20 +46,6 @@ protected:
     }
 };
 
-TEST_F(Picture, NoPaintBeforeCalculateOrWhileHidden) {
-    TALVEX_ControlInvalidate(handle, nullptr, 0);
-    talvex_window_run_paints();
-    int32_t w = 0, h = 0;
-    talvex_window_picture_size(Child(), &w, &h);
-    EXPECT_EQ(w, 0) << "not ready";
-    EXPECT_EQ(talvex_window_needs_paint(Child()), 0) << "the default handling validated the window";
-    TALVEX_ControlCalculate(handle);
-    TALVEX_ControlShow(handle, 0);
-    talvex_window_send(Child(), kPaint, 0, 0);
-    talvex_window_picture_size(Child(), &w, &h);
-    EXPECT_EQ(w, 0) << "hidden";
-}
-
 class Mouse : public Picture {
 protected:
     void Send(uint32_t message, int x, int y) { talvex_window_send(Child(), message, 0, PointParam(x, y)); }
@@ -71,26 +54,6 @@ protected:
         Picture::TearDown();
     }
 };
-
-TEST_F(Mouse, LeftDragsTurnTheView) {
-    const std::vector<uint32_t> before = Paint();
-    Send(kLeftButtonDown, 100, 100);
-    EXPECT_EQ(talvex_window_capture(), Child());
-    Send(kMouseMove, 110, 100);
-    EXPECT_EQ(control->View().angleY, static_cast<float>(10 * 3.14 / 360));
-    EXPECT_EQ(control->View().angleX, 0.0f);
-    EXPECT_EQ(control->View().angleZ, 0.0f);
-    EXPECT_EQ(talvex_window_needs_paint(Child()), 1) << "invalidated";
-    talvex_window_run_paints();
-    EXPECT_NE(Read(), before) << "the picture changes";
-    Send(kMouseMove, 110, 110);
-    EXPECT_EQ(control->View().angleX, static_cast<float>(10 * 3.14 / 360)) << "a drag down";
-    Send(kLeftButtonUp, 110, 110);
-    EXPECT_EQ(talvex_window_capture(), nullptr);
-    const float angleX = control->View().angleX;
-    Send(kMouseMove, 150, 150);
-    EXPECT_EQ(control->View().angleX, angleX) << "moves without the capture change nothing";
-}
 
 TEST_F(Mouse, RightDragsRollWithOppositeSignsOnEachHalf) {
     const std::vector<uint32_t> before = Paint();
@@ -110,77 +73,6 @@ TEST_F(Mouse, RightDragsRollWithOppositeSignsOnEachHalf) {
     EXPECT_EQ(control->View().angleY, 0.0f);
     Send(kMouseMove, -20, 120);
     EXPECT_NEAR(control->View().angleZ, 10 * 3.14 / 360 - 10 * 3.14 / 360, 1e-6) << "left of the window counts as the right half";
-}
-
-TEST_F(Mouse, MiddleClickResetsZoomAndView) {
-    TALVEX_ControlSetScale(handle, 90);
-    Send(kMiddleButtonDown, 10, 10);
-    EXPECT_EQ(TALVEX_ControlGetScale(handle), 90) << "the press alone does nothing";
-    Send(kMiddleButtonUp, 10, 10);
-    EXPECT_EQ(TALVEX_ControlGetScale(handle), 37);
-    EXPECT_EQ(control->View().angleX, 0.34906587f);
-    EXPECT_EQ(control->View().angleY, -0.5235988f);
-}
-
-TEST_F(Mouse, ShowMoveAndInvalidatePassTheWindowSystemsResults) {
-    EXPECT_EQ(TALVEX_ControlShow(handle, 5), 1) << "was visible";
-    EXPECT_EQ(TALVEX_ControlShow(handle, 0), 1);
-    EXPECT_EQ(TALVEX_ControlShow(handle, 0), 0) << "was hidden";
-    EXPECT_EQ(TALVEX_ControlMove(handle, 10, 20, 300, 200, 1), 1);
-    int32_t x, y, w, h;
-    talvex_window_rect(Child(), &x, &y, &w, &h);
-    EXPECT_EQ(w, 300);
-    EXPECT_EQ(TALVEX_ControlGetWidth(handle), 320) << "Move leaves the width";
-    EXPECT_EQ(TALVEX_ControlInvalidate(handle, nullptr, 1), 1);
-}
-
-TEST_F(Mouse, MessagesAfterDestroyGetTheDefaultHandling) {
-    TalvexWindow child = Child();
-    TALVEX_ControlDestroy(handle);
-    talvex_window_send(child, kLeftButtonDown, 0, PointParam(1, 1));
-    EXPECT_EQ(talvex_window_capture(), nullptr);
-    talvex_window_send(child, kPaint, 0, 0);
-    EXPECT_EQ(talvex_window_needs_paint(child), 0) << "the default paint validates";
-    int32_t w = -1, h = -1;
-    talvex_window_picture_size(child, &w, &h);
-    EXPECT_EQ(w * h, 0) << "and presents nothing";
-    talvex_window_send(child, kMiddleButtonUp, 0, 0);
-    EXPECT_EQ(talvex_window_needs_paint(child), 0) << "no reset view to repaint";
-}
-
-TEST_F(Picture, SnapshotHoldsTheFrameNotThePresentedBuffer) {
-    ASSERT_EQ(SetScript(0, "z = sin(x)*cos(y)"), 0);
-    TALVEX_ControlCalculate(handle);
-    const std::string path = UniqueTempPath("frame.bmp");
-    ASSERT_EQ(TALVEX_SaveBMP(handle, path.c_str()), 0);
-    EXPECT_EQ(BmpPicture::Load(path).At(0, 0), kWhite) << "the background, not what a present leaves behind";
-    const uint32_t inside = BmpPicture::Load(path).At(140, 100);
-    EXPECT_TRUE(inside == 0xFF0080u || inside == 0xFF80C0u) << "a cell of the surface: " << std::hex << inside;
-    EXPECT_EQ(inside, At(Read(), 140, 100)) << "the window shows the same frame";
-    std::remove(path.c_str());
-}
-
-TEST_F(Picture, SnapshotFiles) {
-    const std::string path = UniqueTempPath("snapshot.bmp");
-    auto size = [&]() {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (f == nullptr) return -1L;
-        std::fseek(f, 0, SEEK_END);
-        const long n = std::ftell(f);
-        std::fclose(f);
-        return n;
-    };
-    EXPECT_EQ(TALVEX_SaveBMP(handle, path.c_str()), 0) << "uncalculated control";
-    EXPECT_EQ(size(), 230456);
-    TALVEX_ControlShow(handle, 0);
-    EXPECT_EQ(TALVEX_SaveBMP(handle, path.c_str()), 0) << "hidden control";
-    EXPECT_EQ(TALVEX_ControlSize(handle, 641, 480), 0);
-    EXPECT_EQ(TALVEX_SaveBMP(handle, path.c_str()), 0);
-    EXPECT_EQ(size(), 54 + 480 * 1924 + 2);
-    std::remove(path.c_str());
-    EXPECT_EQ(TALVEX_SaveBMP(handle, nullptr), static_cast<int32_t>(0x8876086Cu)) << "D3DERR_INVALIDCALL";
-    const std::string unwritable = ::testing::TempDir() + "missing-folder/x.bmp";
-    EXPECT_EQ(TALVEX_SaveBMP(handle, unwritable.c_str()), static_cast<int32_t>(0x80070005u)) << "E_ACCESSDENIED";
 }
 
 }  // namespace
