@@ -21,7 +21,12 @@ void EvaluateScript(benchmark::State& state, const char* source) {
     ResetScript(script);
     std::string text = source;
     BlockProgram program;
-    if (Compile(script, text.data()) != 0 || !program.Build(script, {"z"}, {"x", "y"})) {
+    if (Compile(script, text.data()) != 0) {
+        state.SkipWithError("script does not compile");
+        return;
+    }
+    NameGraph names(script, {"x", "y"});
+    if (!program.Build(names, {"z"})) {
         state.SkipWithError("script does not compile");
         return;
     }

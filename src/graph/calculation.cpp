@@ -90,7 +90,8 @@ public:
     // The program of the coordinates that evaluate, over the parameters.
     int32_t Build(const Script& script, const std::vector<std::string>& parameters) {
         parameterCount_ = parameters.size();
-        script::EvaluationCheck check(script, parameters);
+        script::NameGraph names(script, parameters);
+        script::EvaluationCheck check(names);
         std::vector<std::string> targets;
         for (int axis = 0; axis < 3; ++axis) {
             output_[axis] = -1;
@@ -100,7 +101,7 @@ public:
         }
         // Checked names always build; a refusal would be a fault of this
         // library, told as the general failure.
-        if (!program_.Build(script, targets, parameters)) return kFail;
+        if (!program_.Build(names, targets)) return kFail;
         std::fill_n(notANumber_, kBlockSize, std::numeric_limits<double>::quiet_NaN());
         return kOk;
     }

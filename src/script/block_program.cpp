@@ -19,13 +19,13 @@ namespace talvex::script {
 // many columns as it holds values at once.
 class BlockProgram::Builder {
 public:
-    explicit Builder(const Script& script)
-        : script_(script), valueOfName_(script.names.size(), -1), state_(script.names.size(), kNew) {}
+    explicit Builder(NameGraph& names)
+        : names_(names), script_(names.script()), valueOfName_(script_.names.size(), -1) {}
 
-    bool Build(BlockProgram& program, const std::vector<std::string>& targets,
-               const std::vector<std::string>& inputs) {
+    bool Build(BlockProgram& program, const std::vector<std::string>& targets) {
         // Every input has its column, in order, whether or not a program
         // reads it; an input stands for its name whatever the script says.
+        const std::vector<std::string>& inputs = names_.inputs();
         std::unordered_map<std::string, int32_t> inputValues;
         for (const std::string& input : inputs) {
             const int32_t value = NewValue(kInputValue, 0.0);
@@ -40,8 +40,14 @@ public:
             if (input != inputValues.end()) {
                 value = input->second;
             } else {
+                // The graph vouches for every name below a target that it
+                // followed to its end: defined, no cycle, within the depth,
+                // each program keeping the rule of the stack.
                 const auto found = script_.nameIndex.find(target);
-                if (found == script_.nameIndex.end() || !EmitName(found->second, 0, value)) return false;
+                if (found == script_.nameIndex.end() || names_.Follow(found->second).stop != NameGraph::Stop::kNone ||
+                    !names_.Of(found->second).runnable)
+                    return false;
+                value = EmitName(found->second);
             }
             outputs.push_back(value);
         }
@@ -51,7 +57,6 @@ public:
 
 private:
     enum ValueKind : uint8_t { kInputValue, kConstantValue, kComputedValue };
-    enum NameState : uint8_t { kNew, kInProgress };
     struct Value {
         ValueKind kind;
         double constant;
@@ -85,34 +90,22 @@ private:
         return op.result;
     }
 
-    // The value of a name, its program emitted on first use.
-    bool EmitName(int32_t index, int depth, int32_t& value) {
-        if (depth > kMaximumNameDepth || index < 0 || static_cast<size_t>(index) >= script_.names.size()) return false;
+    // The value of a name the graph followed to its end, its program emitted
+    // on first use.
+    int32_t EmitName(int32_t index) {
         const auto slot = static_cast<size_t>(index);
-        if (valueOfName_[slot] >= 0) {
-            value = valueOfName_[slot];
-            return true;
-        }
+        if (valueOfName_[slot] >= 0) return valueOfName_[slot];
         const Symbol& symbol = *script_.names[slot];
-        if (!symbol.defined || state_[slot] == kInProgress) return false;
-        if (symbol.IsConstant()) {
-            value = valueOfName_[slot] = Constant(symbol.ConstantValue());
-            return true;
-        }
-        if (!CheckProgram(script_, symbol.program)) return false;
-        state_[slot] = kInProgress;
+        if (symbol.IsConstant()) return valueOfName_[slot] = Constant(symbol.ConstantValue());
         std::vector<int32_t> stack;
         for (const Instruction& instruction : symbol.program) {
             switch (instruction.kind) {
             case kOpNumber:
                 stack.push_back(Constant(instruction.number));
                 break;
-            case kOpSymbol: {
-                int32_t named = -1;
-                if (!EmitName(instruction.operand, depth + 1, named)) return false;
-                stack.push_back(named);
+            case kOpSymbol:
+                stack.push_back(EmitName(instruction.operand));
                 break;
-            }
             case kOpCall:
                 stack.push_back(EmitCall(instruction, stack));
                 break;
@@ -126,8 +119,7 @@ private:
             }
             }
         }
-        value = valueOfName_[slot] = stack.back();
-        return true;
+        return valueOfName_[slot] = stack.back();
     }
 
     bool IsConstant(int32_t value) const { return values_[static_cast<size_t>(value)].kind == kConstantValue; }
@@ -261,12 +253,12 @@ private:
         for (int32_t output : outputs) program.outputColumns_.push_back(values_[static_cast<size_t>(output)].column);
     }
 
+    NameGraph& names_;
     const Script& script_;
     std::vector<Value> values_;
     std::vector<Op> ops_;
     std::vector<int32_t> furtherArguments_;  // values, then columns
     std::vector<int32_t> valueOfName_;
-    std::vector<uint8_t> state_;
     std::unordered_map<uint64_t, int32_t> constants_;
 };
 
@@ -312,12 +304,11 @@ void ApplyUnary(int32_t builtin, UnaryFunction function, double* result, const d
 
 }  // namespace
 
-bool BlockProgram::Build(const Script& script, const std::vector<std::string>& targets,
-                         const std::vector<std::string>& inputs) {
+bool BlockProgram::Build(NameGraph& names, const std::vector<std::string>& targets) {
     ops_.clear();
     arguments_.clear();
-    Builder builder(script);
-    if (builder.Build(*this, targets, inputs)) return true;
+    Builder builder(names);
+    if (builder.Build(*this, targets)) return true;
     ops_.clear();
     outputColumns_.clear();
     return false;

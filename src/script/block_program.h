@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "script/builtins.h"
+#include "script/name_graph.h"
 #include "script/script.h"
 
 namespace talvex::script {
@@ -23,12 +24,11 @@ class BlockProgram {
 public:
     static constexpr int kBlockSize = 256;
 
-    // Prepares the programs of the named targets, reading the named inputs
+    // Prepares the programs of the named targets, reading the graph's inputs
     // (free variables, defined or not) from columns, in order. A target may
-    // be an input. False when a program does not pass the compiler's check or
+    // be an input. False when a program does not pass the rule of the stack or
     // a name is undefined, circular or nested too deep.
-    bool Build(const Script& script, const std::vector<std::string>& targets,
-               const std::vector<std::string>& inputs);
+    bool Build(NameGraph& names, const std::vector<std::string>& targets);
 
     // The column of an input, to be filled with up to kBlockSize values.
     double* Input(size_t input) { return Column(inputColumns_[input]); }

@@ -28,9 +28,6 @@ struct Dependencies {
     // Which of "x", "y", "z", "p", "q", "t" are needed but not defined, as
     // far as the analysis went.
     std::array<bool, kVariableCount> freeVariables{};
-    // By name index: the longest chain of names below each name analysed;
-    // -1 for a name not analysed.
-    std::vector<int32_t> heights;
     // On failure, words that name what failed: "'k' is used but never
     // defined", "'a' and 'b' are defined in terms of each other".
     std::string cause;

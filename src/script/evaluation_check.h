@@ -14,15 +14,18 @@
 #include <vector>
 
 #include "common/result_codes.h"
+#include "script/name_graph.h"
 #include "script/script.h"
 
 namespace talvex::script {
 
 class EvaluationCheck {
 public:
-    // inputs are names given a value from outside (free variables): they
-    // count as defined constants, whatever the script says of them.
-    EvaluationCheck(const Script& script, const std::vector<std::string>& inputs);
+    // The names' graph holds the inputs, names given a value from outside
+    // (free variables): they count as defined constants, whatever the script
+    // says of them. The check follows names through it, and what it learns
+    // of a name serves every later check and the block program's builder.
+    explicit EvaluationCheck(NameGraph& names) : names_(names) {}
 
     // What evaluating the name from an empty stack gives: 0; 15 when it is
     // neither a defined symbol nor an input; 2 when a name used inside fails
@@ -30,25 +33,10 @@ public:
     // stack fills at this level or names nest more than 1000 levels deep.
     int32_t Check(const std::string& name);
 
-    // What an evaluation that succeeded found of a name: the most values it
-    // held at once above the count it started from (a variadic call's hidden
-    // count included), and how many levels of names it went down.
-    struct Reach {
-        int32_t stackPeak = 0;
-        int32_t nesting = 0;
-    };
 private:
-    struct Entry {
-        bool input = false;
-        bool known = false;  // reach holds a successful evaluation's reach
-        Reach reach;
-    };
+    int32_t Walk(int32_t index, int depth, int32_t base);
 
-    int32_t Walk(int32_t index, int depth, int32_t base, Reach& reach);
-
-    const Script& script_;
-    std::vector<std::string> inputs_;
-    std::vector<Entry> entries_;  // by name index
+    NameGraph& names_;
 };
 
 }  // namespace talvex::script

@@ -27,7 +27,8 @@ int32_t ReadSettings(const Script& script, const std::vector<std::string>& input
         for (size_t i = 0; i < names.size(); ++i) values[i] = constant(names[i])->ConstantValue();
         return kOk;
     }
-    EvaluationCheck check(script, inputs);
+    NameGraph graph(script, inputs);
+    EvaluationCheck check(graph);
     for (const std::string& name : names) {
         if (const int32_t result = check.Check(name); result != kOk) {
             if (cause != nullptr) *cause = SettingFailure(name, result);
@@ -36,7 +37,7 @@ int32_t ReadSettings(const Script& script, const std::vector<std::string>& input
     }
     BlockProgram program;
     // Checked names always build; a refusal would be a fault of this library.
-    if (!program.Build(script, names, inputs)) return kFail;
+    if (!program.Build(graph, names)) return kFail;
     for (size_t i = 0; i < inputs.size(); ++i) program.Input(i)[0] = 0.0;
     program.Run(1);
     for (size_t i = 0; i < names.size(); ++i) values[i] = program.Output(i)[0];

@@ -31,6 +31,12 @@ int32_t ComputeSlot(const Script& script, bool leftHanded, SlotGeometry& geometr
     return 0;
 }
 
+// The program of "z" of a script without inputs.
+bool Build(BlockProgram& block, const Script& script) {
+    NameGraph names(script, {});
+    return block.Build(names, {"z"});
+}
+
 // The same double, bit for bit. Not-a-number is one value here: which of two
 // not-a-number operands an operation passes on is the processor's choice and
 // the compiler's, not the program's.
@@ -59,7 +65,8 @@ TEST(BlockProgram, GivesWhatTheEvaluatorGivesAsTheVariablesMove) {
         CompiledScript s(text);
         ASSERT_EQ(s.result, 0) << text;
         BlockProgram block;
-        ASSERT_TRUE(block.Build(s.script, {"z"}, {"x", "y"})) << text;
+        NameGraph names(s.script, {"x", "y"});
+        ASSERT_TRUE(block.Build(names, {"z"})) << text;
         for (int i = 0; i < kCount; ++i) {
             block.Input(0)[i] = kSamples[i / 9];
             block.Input(1)[i] = kSamples[i % 9];
@@ -81,18 +88,18 @@ TEST(BlockProgram, GivesWhatTheEvaluatorGivesAsTheVariablesMove) {
 TEST(BlockProgram, RefusesWhatItCannotComputeExactly) {
     BlockProgram block;
     CompiledScript missing("z = k + 1");
-    EXPECT_FALSE(block.Build(missing.script, {"z"}, {}));
+    EXPECT_FALSE(Build(block, missing.script));
     CompiledScript circular("z = a\na = a + 1");
-    EXPECT_FALSE(block.Build(circular.script, {"z"}, {}));
+    EXPECT_FALSE(Build(block, circular.script));
 
     CompiledScript empty("z = a + 1\na = 1");
     DefineSymbol(empty.script, "a");  // a program emptied by hand
-    EXPECT_FALSE(block.Build(empty.script, {"z"}, {}));
+    EXPECT_FALSE(Build(block, empty.script));
     CompiledScript two("z = 1 + 2");
     Instruction extra;
     extra.kind = kOpNumber;
     DefineSymbol(two.script, "z")->program = {extra, extra, extra};
-    EXPECT_FALSE(block.Build(two.script, {"z"}, {}));
+    EXPECT_FALSE(Build(block, two.script));
     // What no compiler makes fails to evaluate, in the library and the
     // reference alike, and a slot draws it as not-a-number.
     for (CompiledScript* s : {&empty, &two}) {
@@ -106,7 +113,7 @@ TEST(BlockProgram, RefusesWhatItCannotComputeExactly) {
     chain += "a100 = 0\n";
     CompiledScript deep(chain);
     ASSERT_EQ(deep.result, 0);
-    ASSERT_TRUE(block.Build(deep.script, {"z"}, {})) << "names nested 100 deep";
+    ASSERT_TRUE(Build(block, deep.script)) << "names nested 100 deep";
     block.Run(3);
     EXPECT_EQ(block.Output(0)[2], 100);
 }

@@ -174,7 +174,8 @@ TEST(Evaluator, AnalysisGivesWhatFollowingEveryUseGives) {
         std::shuffle(order.begin(), order.end(), random);
         // One check for all the names, in random order, as the library
         // shares what it learnt of one name with the next.
-        EvaluationCheck check(s.script, {"y", "t"});
+        NameGraph names(s.script, {"y", "t"});
+        EvaluationCheck check(names);
         for (const std::string& evaluated : order) {
             double wanted = -7, got = -7;
             const int32_t code = s.Evaluate(evaluated, wanted);

@@ -52,11 +52,12 @@ struct CompiledScript {
     int32_t Compute(const std::string& name, double& out) const {
         std::vector<std::string> names;
         for (const auto& input : inputs) names.push_back(input.first);
-        talvex::script::EvaluationCheck check(script, names);
+        talvex::script::NameGraph graph(script, names);
+        talvex::script::EvaluationCheck check(graph);
         const int32_t code = check.Check(name);
         if (code != 0) return code;
         talvex::script::BlockProgram program;
-        if (!program.Build(script, {name}, names)) return -1;
+        if (!program.Build(graph, {name})) return -1;
         for (size_t i = 0; i < inputs.size(); ++i) program.Input(i)[0] = inputs[i].second;
         program.Run(1);
         out = program.Output(0)[0];
