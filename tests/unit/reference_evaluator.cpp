@@ -23,21 +23,35 @@ constexpr int32_t kNested = -16;
 ReferenceEvaluator::ReferenceEvaluator(const Script& script)
     : script_(script), isInput_(script.names.size(), 0), inputValue_(script.names.size(), 0.0) {}
 
-void ReferenceEvaluator::SetInput(const std::string& name, double value) {
-    inputs_[name] = value;
+void ReferenceEvaluator::SetInput(const std::string& name, double value) { SetInputValue(InputNumber(name), value); }
+
+int32_t ReferenceEvaluator::InputNumber(const std::string& name) {
+    for (size_t i = 0; i < inputs_.size(); ++i)
+        if (inputs_[i].name == name) return static_cast<int32_t>(i);
     const auto found = script_.nameIndex.find(name);
-    if (found == script_.nameIndex.end()) return;
-    isInput_[static_cast<size_t>(found->second)] = 1;
-    inputValue_[static_cast<size_t>(found->second)] = value;
+    const int32_t index = found != script_.nameIndex.end() ? found->second : -1;
+    if (index >= 0) isInput_[static_cast<size_t>(index)] = 1;
+    inputs_.push_back({name, index, 0.0});
+    return static_cast<int32_t>(inputs_.size() - 1);
+}
+
+void ReferenceEvaluator::SetInputValue(int32_t number, double value) {
+    Input& input = inputs_[static_cast<size_t>(number)];
+    input.value = value;
+    if (input.index >= 0) inputValue_[static_cast<size_t>(input.index)] = value;
 }
 
 int32_t ReferenceEvaluator::Evaluate(const std::string& name, double& out) {
-    const auto input = inputs_.find(name);
-    if (input != inputs_.end()) {
-        out = input->second;
-        return 0;
+    for (const Input& input : inputs_) {
+        if (input.name == name) {
+            out = input.value;
+            return 0;
+        }
     }
-    const Symbol* symbol = FindSymbol(script_, name);
+    return EvaluateSymbol(FindSymbol(script_, name), out);
+}
+
+int32_t ReferenceEvaluator::EvaluateSymbol(const Symbol* symbol, double& out) {
     if (symbol == nullptr) return 15;
     count_ = 0;
     double value = 0;
@@ -185,19 +199,27 @@ SlotPlan PlanSlot(const Script& script) {
 
 ReferenceSource::ReferenceSource(const Script& script, const std::vector<VariableRange>& parameters, int64_t budget)
     : evaluator_(script) {
-    for (const VariableRange& parameter : parameters) names_.emplace_back(VariableName(parameter.variable));
+    for (const VariableRange& parameter : parameters) inputs_.push_back(evaluator_.InputNumber(VariableName(parameter.variable)));
+    static const char* const kAxes[3] = {"x", "y", "z"};
+    for (int axis = 0; axis < 3; ++axis) {
+        axisInput_[axis] = -1;
+        for (size_t p = 0; p < parameters.size(); ++p)
+            if (std::string(VariableName(parameters[p].variable)) == kAxes[axis]) axisInput_[axis] = static_cast<int32_t>(p);
+        axisSymbol_[axis] = FindSymbol(script, kAxes[axis]);
+    }
     std::fill_n(previous_, 3, std::numeric_limits<double>::quiet_NaN());
     evaluator_.SetBudget(budget);
 }
 
 void ReferenceSource::Compute(const double* const* parameters, int count, const double** coordinates) {
-    static const char* const kAxes[3] = {"x", "y", "z"};
     for (int axis = 0; axis < 3; ++axis) columns_[axis].assign(static_cast<size_t>(count), 0.0);
     for (int i = 0; i < count; ++i) {
-        for (size_t p = 0; p < names_.size(); ++p) evaluator_.SetInput(names_[p], parameters[p][i]);
+        for (size_t p = 0; p < inputs_.size(); ++p) evaluator_.SetInputValue(inputs_[p], parameters[p][i]);
         for (int axis = 0; axis < 3; ++axis) {
             double value = 0;
-            const int32_t result = evaluator_.Evaluate(kAxes[axis], value);
+            const int32_t input = axisInput_[axis];
+            const int32_t result =
+                input >= 0 ? (value = parameters[input][i], 0) : evaluator_.EvaluateSymbol(axisSymbol_[axis], value);
             if (result == ReferenceEvaluator::kOverBudget) overBudget_ = true;
             if (result == 0) previous_[axis] = value;
             columns_[axis][static_cast<size_t>(i)] = previous_[axis];

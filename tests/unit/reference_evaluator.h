@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "graph/calculation.h"
@@ -27,6 +26,10 @@ public:
 
     // The name stands for value from now on, defined or not: a free variable.
     void SetInput(const std::string& name, double value);
+    // The same, for an input set sample after sample: its number, given once,
+    // then its value by number without looking the name up.
+    int32_t InputNumber(const std::string& name);
+    void SetInputValue(int32_t number, double value);
     // Steps left to every later evaluation together; without a budget there
     // is no limit.
     void SetBudget(int64_t steps) { budget_ = steps; }
@@ -35,13 +38,21 @@ public:
     // symbol or input has that name; 2 when a name used inside fails; 16 when
     // the stack fills at this level or names nest more than 1000 deep.
     int32_t Evaluate(const std::string& name, double& out);
+    // The same for a symbol of the script found once (nullptr: 15).
+    int32_t EvaluateSymbol(const script::Symbol* symbol, double& out);
 
 private:
+    struct Input {
+        std::string name;
+        int32_t index;  // in the script's names, -1 for a name it does not use
+        double value;
+    };
+
     int32_t Run(const script::Symbol& symbol, int depth, double& out);
     void Execute(const script::Instruction& instruction, const script::StackEffect& effect);
 
     const script::Script& script_;
-    std::unordered_map<std::string, double> inputs_;
+    std::vector<Input> inputs_;  // a few: the free variables
     std::vector<char> isInput_;      // by name index
     std::vector<double> inputValue_;  // by name index
     std::array<double, script::kStackCapacity> values_{};
@@ -73,7 +84,10 @@ public:
 
 private:
     ReferenceEvaluator evaluator_;
-    std::vector<std::string> names_;
+    std::vector<int32_t> inputs_;  // the evaluator's number of each parameter
+    // Each axis found once: the parameter it is (-1 for none), else its symbol.
+    int32_t axisInput_[3];
+    const script::Symbol* axisSymbol_[3];
     double previous_[3];
     std::vector<double> columns_[3];
     bool overBudget_ = false;
