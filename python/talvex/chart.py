@@ -14,6 +14,7 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _codes, _welding
+from ._files import write_whole
 from ._interactive import Interactive, interactive_html, slot_data
 from ._arrays import Float64Array, as_values, same_shapes, vector_of
 from ._library import Library, TalvexBoxMapping, TalvexSlotData, TalvexSlotGeometry, TalvexStyle, library
@@ -748,13 +749,11 @@ class Chart:
 
     def save(self, path: PathType) -> None:
         """Writes the picture as PNG or BMP, by the file name's extension
-        (calculating first, as picture())."""
+        (calculating first, as picture()), whole or not at all."""
         name = _path(path)
         extension = os.path.splitext(name)[1].lower()
         if extension == ".png":
-            data = self.png()
-            with open(name, "wb") as file:
-                file.write(data)
+            write_whole(name, self.png())
         elif extension == ".bmp":
             self._calculate_if_changed()
             self._save_bmp(name)
@@ -909,7 +908,8 @@ class Chart:
         A surface's or a curve's vertices within 1e-9 of the geometry's extent on each axis are
         welded into one (written once, as the first of them), so that a closed surface comes out
         closed; the triangles and segments that welding leaves without length are left out.
-        Calculates first, as picture(); nothing is written when the file is refused.
+        Calculates first, as picture(); nothing is written when the file is refused, and the
+        file is written whole or not at all.
         """
         name = _path(path)
         extension = os.path.splitext(name)[1].lower()
@@ -918,8 +918,7 @@ class Chart:
         self._calculate_if_changed()
         meshes = self._welded_meshes()
         content = _stl_bytes(meshes) if extension == ".stl" else _obj_text(meshes).encode("utf-8")
-        with open(name, "wb") as file:
-            file.write(content)
+        write_whole(name, content)
 
     def _welded_meshes(self) -> List["_Mesh"]:
         """Each slot that holds geometry, in the scripts' own coordinates, welded."""

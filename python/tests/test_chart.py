@@ -1,3 +1,5 @@
+import os
+
 import numpy as np
 import pytest
 
@@ -377,3 +379,28 @@ def test_repr_beside_a_picture_tells_what_the_picture_holds(chart):
     with pytest.warns(UserWarning):
         chart.picture()
     assert "scripts in slots 0, 1 (slot 1 failed)" in repr(chart)
+
+
+@pytest.mark.parametrize("name, save", [
+    ("chart.png", lambda chart, path: chart.save(path)),
+    ("chart.obj", lambda chart, path: chart.save_mesh(path)),
+    ("chart.stl", lambda chart, path: chart.save_mesh(path)),
+])
+def test_a_file_is_written_whole_or_not_at_all(surface, tmp_path, monkeypatch, name, save):
+    path = tmp_path / name
+    path.write_bytes(b"the earlier file")
+    # The disk fills as the new file is put in place: the earlier one stays, nothing else is left.
+    def full_disk(source, target):
+        raise OSError(28, "No space left on device")
+    with monkeypatch.context() as patch:
+        patch.setattr(talvex._files.os, "replace", full_disk)
+        with pytest.raises(OSError, match="No space left"):
+            save(surface, str(path))
+    assert path.read_bytes() == b"the earlier file"
+    assert [entry.name for entry in tmp_path.iterdir()] == [name]
+    save(surface, str(path))
+    assert path.read_bytes() != b"the earlier file" and len(path.read_bytes()) > 100
+    assert [entry.name for entry in tmp_path.iterdir()] == [name]
+    umask = os.umask(0)
+    os.umask(umask)
+    assert path.stat().st_mode & 0o777 == 0o666 & ~umask

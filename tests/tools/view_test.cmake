@@ -30,6 +30,12 @@ if(NOT result EQUAL 1 OR NOT errors MATCHES "script 2, line 1: more '\\(' than '
   message(FATAL_ERROR "a broken script at the start: status ${result}, said: ${errors}")
 endif()
 
+execute_process(COMMAND ${xvfb} ${VIEWER} -e "z = 1" -e " ; # nothing"
+                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 1 OR NOT errors MATCHES "talvex-view: script 2 is empty")
+  message(FATAL_ERROR "a blank script at the start: status ${result}, said: ${errors}")
+endif()
+
 # Without a display the viewer says so and ends, rather than running unseen.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER
                   ${VIEWER} -e "z = 1"

@@ -53,6 +53,14 @@ bool IsBlankScript(const std::string& text) {
     return true;
 }
 
+std::string FirstBlankScript(const std::vector<ScriptSource>& sources) {
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (!sources[i].data.empty() || !IsBlankScript(sources[i].text)) continue;
+        return "script " + std::to_string(i + 1) + " is empty" + (sources[i].file ? " (" + sources[i].name + ")" : "");
+    }
+    return "";
+}
+
 std::string SetChartScript(int32_t chart, size_t slot, const std::string& text) {
     const auto index = static_cast<int32_t>(slot);
     if (talvex_set_script(chart, index, text.c_str()) == 0) return "";

@@ -34,6 +34,10 @@ void AddScriptText(const std::string& text, std::vector<ScriptSource>& sources);
 // with three free variables.
 bool IsBlankScript(const std::string& text);
 
+// "script N is empty (path)" for the first script (not data) that says
+// nothing, N counted from 1; "" when every one says something.
+std::string FirstBlankScript(const std::vector<ScriptSource>& sources);
+
 // Compiles text (LF, CR LF or CR line ends) into the chart's slot: "" when
 // it compiles, otherwise the library's report of where and why it does not.
 std::string SetChartScript(int32_t chart, size_t slot, const std::string& text);

@@ -330,10 +330,8 @@ int Plot(const Options& options) {
     const bool builtIn = options.scripts.empty();
     std::vector<ScriptSource> scripts = options.scripts;
     if (builtIn) AddScriptText(kDefaultScript, scripts);
-    for (size_t i = 0; i < scripts.size(); ++i) {
-        if (!scripts[i].data.empty() || !IsBlankScript(scripts[i].text)) continue;
-        std::fprintf(stderr, "talvex-plot: script %zu is empty%s\n", i + 1,
-                     scripts[i].file ? (" (" + scripts[i].name + ")").c_str() : "");
+    if (const std::string blank = FirstBlankScript(scripts); !blank.empty()) {
+        std::fprintf(stderr, "talvex-plot: %s\n", blank.c_str());
         return 1;
     }
     StagedFiles staged;

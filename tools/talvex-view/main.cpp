@@ -109,6 +109,11 @@ int main(int argc, char** argv) {
     }
     if (scripts.size() > kMaxScripts) return Fail("at most three scripts and data files");
     if (scripts.empty()) AddScriptText(kDefaultScript, scripts);
+    if (const std::string blank = FirstBlankScript(scripts); !blank.empty()) {
+        // Refused as a script that does not compile is, and as talvex-plot refuses it.
+        std::fprintf(stderr, "talvex-view: %s\n", blank.c_str());
+        return 1;
+    }
 
     TestScript test;
     const bool testing = !testScriptPath.empty();

@@ -226,6 +226,13 @@ void Viewer::ReloadChangedFiles() {
         }
         std::string text;
         if (!ReadTextFile(slot.source.name, text)) continue;
+        if (IsBlankScript(text)) {
+            // Saved empty (an editor's first write, or the text cut away):
+            // the slot keeps its last good script.
+            slot.problem = "script " + std::to_string(i + 1) + " is empty";
+            UpdateTitle();
+            continue;
+        }
         slot.problem = SetChartScript(chart_, i, text);
         if (slot.problem.empty()) {
             slot.goodText = text;
