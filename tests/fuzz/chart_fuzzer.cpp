@@ -212,7 +212,9 @@ void SetData(Run& run, Bytes& bytes) {
     const uint8_t flags = bytes.Byte();
     const int32_t slot = static_cast<int8_t>(bytes.Byte()) % 4;
     int32_t columns = (flags & 8) != 0 ? static_cast<int32_t>(bytes.Long()) : bytes.Byte() % 12;
-    const int32_t rows = (flags & 16) != 0 ? static_cast<int32_t>(bytes.Long()) : bytes.Byte() % 12;
+    const int32_t rowsAsked = (flags & 16) != 0 ? static_cast<int32_t>(bytes.Long()) : bytes.Byte() % 12;
+    // A curve and points are one row of columns values, whatever the input says.
+    const int32_t rows = flags % 4 >= 2 ? 1 : rowsAsked;
     // Room for whatever the sizes say up to kRoom values: beyond what 16-bit
     // indices name, so that large data's own buffers are exercised. Sizes
     // the library would take and read past that room are cut to fit it;
