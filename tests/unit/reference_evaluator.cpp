@@ -275,7 +275,10 @@ SlotComparison CompareSlot(const script::Script& script, bool leftHanded, int64_
         comparison.difference = "free variables or ranges differ";
         return comparison;
     }
-    graph::SlotGeometry library, reference;
+    // Kept from one comparison to the next, as a control keeps its slots':
+    // sampling must not depend on what they held, and a fuzzer's every run
+    // would otherwise fault in and zero fresh pages for both.
+    static thread_local graph::SlotGeometry library, reference;
     calculation.Sample(library);
     ReferenceSource source(script, plan.parameters, budget);
     calculation.Sample(reference, source);
