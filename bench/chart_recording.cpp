@@ -59,9 +59,9 @@ bool RecordChartFrame(int32_t handle, int32_t width, int32_t height, ChartRecord
     Recorder& recorder = TheRecorder();
     recorder = Recorder{&recording, {}};
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    talvex::soft::InjectedFaults().drawObserver = Record;
+    talvex::soft::InjectedFaults()->drawObserver = Record;
     const bool drawn = talvex_render_picture(handle, pixels.data(), width, height) == 0;
-    talvex::soft::InjectedFaults().drawObserver = nullptr;
+    talvex::soft::InjectedFaults()->drawObserver = nullptr;
     recorder = Recorder{};
     return drawn;
 }

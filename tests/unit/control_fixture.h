@@ -22,7 +22,7 @@ protected:
     static constexpr int32_t kChildId = 77;
 
     void SetUp() override {
-        talvex::soft::InjectedFaults() = talvex::soft::Faults{};
+        *talvex::soft::InjectedFaults() = talvex::soft::Faults{};
         host = talvex_window_create(640, 480);
         handle = TALVEX_ControlCreate();
         ASSERT_NE(handle, 0);
@@ -36,7 +36,7 @@ protected:
         talvex::Trace().DetachSink();
         if (talvex::registry::Find(handle) != nullptr) TALVEX_ControlDestroy(handle);
         talvex_window_destroy(host);
-        talvex::soft::InjectedFaults() = talvex::soft::Faults{};
+        *talvex::soft::InjectedFaults() = talvex::soft::Faults{};
     }
 
     int32_t Init() { return TALVEX_ControlInit(handle, host, nullptr, kChildId); }

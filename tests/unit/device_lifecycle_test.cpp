@@ -58,7 +58,7 @@ TEST_F(NativeControl, SizeAndCalculateTrace) {
 }
 
 TEST_F(NativeControl, FailuresOfTheObjectAndTheDevice) {
-    talvex::soft::InjectedFaults().objectCreationFails = true;
+    talvex::soft::InjectedFaults()->objectCreationFails = true;
     EXPECT_EQ(Init(), 22);
     EXPECT_NE(Child(), nullptr) << "the window exists";
     EXPECT_FALSE(talvex_window_is_visible(Child()));
@@ -66,14 +66,14 @@ TEST_F(NativeControl, FailuresOfTheObjectAndTheDevice) {
     EXPECT_EQ(control->Scene().device, nullptr);
     EXPECT_EQ(TALVEX_SaveBMP(handle, "never.bmp"), TALVEX_E_FAIL);
 
-    talvex::soft::InjectedFaults() = talvex::soft::Faults{};
-    talvex::soft::InjectedFaults().displayModeResult = static_cast<int32_t>(0x8876086Cu);
+    *talvex::soft::InjectedFaults() = talvex::soft::Faults{};
+    talvex::soft::InjectedFaults()->displayModeResult = static_cast<int32_t>(0x8876086Cu);
     EXPECT_EQ(Init(), static_cast<int32_t>(0x8876086Cu));
     EXPECT_NE(control->Scene().direct3d, nullptr) << "the object remains";
     EXPECT_EQ(control->Scene().device, nullptr);
 
-    talvex::soft::InjectedFaults() = talvex::soft::Faults{};
-    talvex::soft::InjectedFaults().createDeviceResult = static_cast<int32_t>(0x8876017Cu);
+    *talvex::soft::InjectedFaults() = talvex::soft::Faults{};
+    talvex::soft::InjectedFaults()->createDeviceResult = static_cast<int32_t>(0x8876017Cu);
     trace.clear();
     EXPECT_EQ(Init(), static_cast<int32_t>(0x8876017Cu));
     EXPECT_EQ(trace.back(), "Direct3D does not have enough display memory to perform the operation");
@@ -82,7 +82,7 @@ TEST_F(NativeControl, FailuresOfTheObjectAndTheDevice) {
 }
 
 TEST_F(NativeControl, PaintingAControlWithoutDeviceDrawsNothing) {
-    talvex::soft::InjectedFaults().createDeviceResult = static_cast<int32_t>(0x8876086Au);
+    talvex::soft::InjectedFaults()->createDeviceResult = static_cast<int32_t>(0x8876086Au);
     ASSERT_NE(Init(), 0);
     ASSERT_EQ(SetScript(0, "z = x"), 0);
     TALVEX_ControlShow(handle, 5);
@@ -100,12 +100,12 @@ TEST_F(NativeControl, SoftwareVertexProcessingWithoutHardwareTransform) {
     EXPECT_EQ(Init(), 0);
     EXPECT_EQ(talvex::soft::LastBehaviorFlags(), talvex::render::kCreateHardwareVertexProcessing)
         << "caps with hardware transform and lighting";
-    talvex::soft::InjectedFaults().hardwareTransformAndLight = false;
+    talvex::soft::InjectedFaults()->hardwareTransformAndLight = false;
     EXPECT_EQ(Init(), 0);
     EXPECT_NE(control->Scene().device, nullptr);
     EXPECT_EQ(talvex::soft::LastBehaviorFlags(), talvex::render::kCreateSoftwareVertexProcessing) << "caps without";
-    talvex::soft::InjectedFaults() = talvex::soft::Faults{};
-    talvex::soft::InjectedFaults().capsResult = talvex::kInvalidCall;
+    *talvex::soft::InjectedFaults() = talvex::soft::Faults{};
+    talvex::soft::InjectedFaults()->capsResult = talvex::kInvalidCall;
     EXPECT_EQ(Init(), 0);
     EXPECT_EQ(talvex::soft::LastBehaviorFlags(), talvex::render::kCreateSoftwareVertexProcessing) << "caps unknown";
 }
@@ -126,7 +126,7 @@ TEST_F(NativeControl, SizeOnALostDeviceReleasesTheResources) {
     ASSERT_EQ(Init(), 0);
     ASSERT_EQ(SetScript(0, "z = x"), 0);
     ASSERT_EQ(TALVEX_ControlCalculate(handle), 0);
-    talvex::soft::InjectedFaults().cooperativeLevels = {talvex::kDeviceLost};
+    talvex::soft::InjectedFaults()->cooperativeLevels = {talvex::kDeviceLost};
     EXPECT_EQ(TALVEX_ControlSize(handle, 400, 300), 0);
     EXPECT_FALSE(control->IsReady());
     EXPECT_EQ(control->Scene().gridBuffer, nullptr);
@@ -140,7 +140,7 @@ TEST_F(NativeControl, FrameOnALostDeviceDrawsNothingAndANotResetDeviceRecovers) 
     ASSERT_EQ(SetScript(0, "z = x"), 0);
     ASSERT_EQ(TALVEX_ControlCalculate(handle), 0);
     ASSERT_NE(TALVEX_ControlShow(handle, 5), -1);
-    talvex::soft::InjectedFaults().cooperativeLevels = {talvex::kDeviceLost};
+    talvex::soft::InjectedFaults()->cooperativeLevels = {talvex::kDeviceLost};
     trace.clear();
     control->RenderFrame();
     int32_t w = 0, h = 0;
@@ -149,7 +149,7 @@ TEST_F(NativeControl, FrameOnALostDeviceDrawsNothingAndANotResetDeviceRecovers) 
     EXPECT_EQ(trace, std::vector<std::string>{"  D3DERR_DEVICELOST"});
     EXPECT_EQ(talvex::Trace().Indentation(), 0);
 
-    talvex::soft::InjectedFaults().cooperativeLevels = {talvex::kDeviceNotReset};
+    talvex::soft::InjectedFaults()->cooperativeLevels = {talvex::kDeviceNotReset};
     trace.clear();
     control->RenderFrame();
     talvex_window_picture_size(Child(), &w, &h);
@@ -164,7 +164,7 @@ TEST_F(NativeControl, FrameOnALostDeviceDrawsNothingAndANotResetDeviceRecovers) 
     // every frame leaves the indentation where it found it.
     talvex::Trace().Indent();
     for (const int32_t state : {talvex::kDeviceLost, talvex::kDeviceNotReset, 0}) {
-        talvex::soft::InjectedFaults().cooperativeLevels = {state};
+        talvex::soft::InjectedFaults()->cooperativeLevels = {state};
         control->RenderFrame();
         EXPECT_EQ(talvex::Trace().Indentation(), 1) << "after a frame whose device said 0x" << std::hex << state;
     }
@@ -255,21 +255,21 @@ TEST_F(NativeControl, ReleaseEmptiesEverythingOnce) {
 }
 
 TEST_F(NativeControl, FailedBufferCreationsAreSurvived) {
-    talvex::soft::InjectedFaults().failingBufferCreations = 100;
-    talvex::soft::InjectedFaults().failingTextureCreations = 100;
+    talvex::soft::InjectedFaults()->failingBufferCreations = 100;
+    talvex::soft::InjectedFaults()->failingTextureCreations = 100;
     // Told, and survived: the control goes on with the device it has.
     ASSERT_EQ(Init(), talvex::kOutOfVideoMemory);
     ASSERT_EQ(SetScript(0, "z = x"), 0);
     EXPECT_EQ(TALVEX_ControlCalculate(handle), TALVEX_E_FAIL);
     control->RenderFrame();
     EXPECT_EQ(TALVEX_ControlSize(handle, 100, 100), talvex::kOutOfVideoMemory);
-    talvex::soft::InjectedFaults() = {};
+    *talvex::soft::InjectedFaults() = {};
     EXPECT_EQ(TALVEX_ControlSize(handle, 120, 100), 0) << "a device that gives the buffers again";
     EXPECT_EQ(TALVEX_ControlCalculate(handle), 0);
 }
 
 TEST_F(NativeControl, TextureRefusedAloneIsTold) {
-    talvex::soft::InjectedFaults().failingTextureCreations = 1;
+    talvex::soft::InjectedFaults()->failingTextureCreations = 1;
     EXPECT_EQ(Init(), talvex::kOutOfVideoMemory);
     EXPECT_NE(control->Scene().gridBuffer, nullptr) << "everything else is built";
     EXPECT_EQ(control->Scene().slots[0].texture, nullptr);
@@ -343,7 +343,7 @@ TEST_F(SizedControl, SizePastTheLimitOrARefusedResetChangesNothing) {
     };
     for (const auto& c : cases) {
         const std::string which = std::to_string(c.width) + " x " + std::to_string(c.height);
-        talvex::soft::InjectedFaults().resetResults = c.resets;
+        talvex::soft::InjectedFaults()->resetResults = c.resets;
         trace.clear();
         EXPECT_EQ(TALVEX_ControlSize(handle, c.width, c.height), c.result) << which;
         EXPECT_EQ(trace, std::vector<std::string>{"TALVEXCONTROL::Size(" + which.substr(0, which.find(' ')) + ", " +
@@ -364,7 +364,7 @@ TEST_F(SizedControl, TheLargestSideIsTaken) {
 
 TEST_F(SizedControl, ADeviceThatTakesNeitherSizeIsLetGo) {
     const int32_t kOutOfMemory = static_cast<int32_t>(0x8007000Eu);
-    talvex::soft::InjectedFaults().resetResults = {kOutOfMemory, kOutOfMemory};
+    talvex::soft::InjectedFaults()->resetResults = {kOutOfMemory, kOutOfMemory};
     EXPECT_EQ(TALVEX_ControlSize(handle, 640, 480), kOutOfMemory);
     EXPECT_EQ(TALVEX_ControlGetWidth(handle), 320);
     EXPECT_EQ(control->Scene().device, nullptr);
@@ -377,7 +377,7 @@ TEST_F(SizedControl, SnapshotOfAFrameTheLostDeviceDidNotDrawFails) {
     const std::string path = ::testing::TempDir() + "talvex_lost_snapshot.bmp";
     std::remove(path.c_str());
     // The first frame is drawn and presented, the saved second one is lost.
-    talvex::soft::InjectedFaults().cooperativeLevels = {0, talvex::kDeviceLost};
+    talvex::soft::InjectedFaults()->cooperativeLevels = {0, talvex::kDeviceLost};
     EXPECT_EQ(TALVEX_SaveBMP(handle, path.c_str()), talvex::kDeviceLost);
     EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr) << "no file";
     EXPECT_EQ(talvex::Trace().Indentation(), 0);

@@ -29,8 +29,8 @@ using namespace talvex::render;
 // Fills with the reference while it lives; the device then draws on one thread.
 class ReferenceFilling {
 public:
-    ReferenceFilling() { soft::InjectedFaults().triangleFiller = soft::ReferenceFillTriangle; }
-    ~ReferenceFilling() { soft::InjectedFaults().triangleFiller = nullptr; }
+    ReferenceFilling() { soft::InjectedFaults()->triangleFiller = soft::ReferenceFillTriangle; }
+    ~ReferenceFilling() { soft::InjectedFaults()->triangleFiller = nullptr; }
 };
 
 class RenderThreads {
@@ -46,7 +46,7 @@ protected:
     static constexpr int kWidth = 101, kHeight = 67;
 
     void SetUp() override {
-        soft::InjectedFaults() = soft::Faults{};
+        *soft::InjectedFaults() = soft::Faults{};
         window_ = talvex_window_create(kWidth, kHeight);
         direct3d_ = CreateDirect3D(kSdkVersion);
         ASSERT_NE(direct3d_, nullptr);
@@ -76,7 +76,7 @@ protected:
         ReleaseAndClear(device_);
         ReleaseAndClear(direct3d_);
         talvex_window_destroy(window_);
-        soft::InjectedFaults() = soft::Faults{};
+        *soft::InjectedFaults() = soft::Faults{};
     }
 
     void SetProjection(const Matrix& projection) {

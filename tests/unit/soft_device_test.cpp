@@ -32,7 +32,7 @@ constexpr CullCase kCullCases[] = {
 class SoftDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        soft::InjectedFaults() = soft::Faults{};
+        *soft::InjectedFaults() = soft::Faults{};
         window_ = talvex_window_create(kSide, kSide);
         direct3d_ = CreateDirect3D(kSdkVersion);
         ASSERT_NE(direct3d_, nullptr);
@@ -59,7 +59,7 @@ protected:
         ReleaseAndClear(device_);
         ReleaseAndClear(direct3d_);
         talvex_window_destroy(window_);
-        soft::InjectedFaults() = soft::Faults{};
+        *soft::InjectedFaults() = soft::Faults{};
     }
 
     void Clear() { device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, kBackground, 1.0f, 0); }
@@ -394,19 +394,19 @@ TEST_F(SoftDevice, DrawingAndReadingAllocateNothing) {
 }
 
 TEST_F(SoftDevice, InjectedFaults) {
-    soft::InjectedFaults().failingBufferCreations = 1;
+    soft::InjectedFaults()->failingBufferCreations = 1;
     VertexBuffer* failed = reinterpret_cast<VertexBuffer*>(1);
     EXPECT_NE(device_->CreateVertexBuffer(16, 0, kColorVertexFormat, kPoolDefault, &failed), 0);
     EXPECT_EQ(failed, nullptr);
-    soft::InjectedFaults().failingTextureCreations = 1;
+    soft::InjectedFaults()->failingTextureCreations = 1;
     Texture* texture = reinterpret_cast<Texture*>(1);
     EXPECT_NE(device_->CreateTexture(16, 16, 1, 0, kFormatA8R8G8B8, kPoolManaged, &texture), 0);
     EXPECT_EQ(texture, nullptr);
-    soft::InjectedFaults().cooperativeLevels = {kDeviceLost, kDeviceNotReset};
+    soft::InjectedFaults()->cooperativeLevels = {kDeviceLost, kDeviceNotReset};
     EXPECT_EQ(device_->TestCooperativeLevel(), kDeviceLost);
     EXPECT_EQ(device_->TestCooperativeLevel(), kDeviceNotReset);
     EXPECT_EQ(device_->TestCooperativeLevel(), 0);
-    soft::InjectedFaults().objectCreationFails = true;
+    soft::InjectedFaults()->objectCreationFails = true;
     EXPECT_EQ(CreateDirect3D(kSdkVersion), nullptr);
 }
 

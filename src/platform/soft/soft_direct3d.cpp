@@ -23,10 +23,22 @@
 
 namespace talvex::soft {
 
-Faults& InjectedFaults() {
+namespace {
+
+Faults& TheFaults() {
     static Faults faults;
     return faults;
 }
+
+// Devices on any thread read the faults and use them up under one lock.
+std::mutex& FaultsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+FaultsInForce::FaultsInForce() : lock_(FaultsLock()), faults_(TheFaults()) {}
 
 namespace {
 std::atomic<uint32_t> lastBehaviorFlags{0};  // devices are created on any thread
@@ -128,16 +140,10 @@ private:
     uint32_t references_ = 1;
 };
 
-// Devices on any thread read the faults and use them up under one lock.
-std::mutex& FaultsLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 template <typename Read>
 auto Consult(Read read) {
-    std::lock_guard<std::mutex> lock(FaultsLock());
-    return read(InjectedFaults());
+    FaultsInForce faults;
+    return read(*faults);
 }
 
 bool TakeFault(int Faults::*counter) {

@@ -1,12 +1,12 @@
 // Faults the software device produces on request, so that tests reach every
 // failure path of the control. Test-only and process-wide: devices on any
-// thread read and use them up under one lock; tests set them while no other
-// thread uses a control.
+// thread read and use them up under one lock, and tests change them under it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 
 #include "platform/soft/rasterizer.h"
 #include "common/graphics_device.h"
@@ -47,8 +47,21 @@ struct Faults {
     void (*drawObserver)(const DrawObservation&) = nullptr;
 };
 
-// The faults in force; tests reset them with Faults{}.
-Faults& InjectedFaults();
+// The faults in force, held under the lock the devices read them under for
+// as long as this lives: a test's change (InjectedFaults()->x = ...) is one
+// step a device on another thread sees whole or not at all. Tests reset them
+// with *InjectedFaults() = Faults{}.
+class FaultsInForce {
+public:
+    FaultsInForce();
+    Faults* operator->() { return &faults_; }
+    Faults& operator*() { return faults_; }
+
+private:
+    std::unique_lock<std::mutex> lock_;
+    Faults& faults_;
+};
+inline FaultsInForce InjectedFaults() { return FaultsInForce(); }
 
 // The vertex processing (behaviour flags) the last device was created with,
 // so that tests see what the control asked for.
