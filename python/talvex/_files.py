@@ -1,30 +1,54 @@
 """Files written whole or not at all, as the library writes its pictures."""
 
 import contextlib
+import errno
 import os
+import stat
+
+# What of the target's own name the new file beside it keeps: a name near the file
+# system's limit (255 bytes) leaves room for what is added.
+_KEPT_OF_NAME = 200
 
 
 def write_whole(name: str, data: bytes) -> None:
     """Writes data as the file name: into a new file beside it first, renamed over it once
     written and flushed, so that a failure (a full disk, an interrupt) leaves an earlier file
-    of that name as it was and no part of the new one. The new file is made as open() makes
-    one, with the permissions the umask allows, which the rename keeps."""
-    directory, base = os.path.split(os.path.abspath(name))
+    of that name as it was and no part of the new one.
+
+    A link is followed: the file it names is replaced and the link stays (a link to nothing is
+    refused rather than replaced by a file). A target that is there and is not a regular file
+    (a directory, a device, a pipe) is refused untouched. A file that is replaced keeps its
+    permissions; a new one gets those open() gives it."""
+    target = os.path.abspath(name)
+    if os.path.islink(target):
+        if not os.path.exists(target):
+            raise FileNotFoundError(errno.ENOENT, "a link to nothing: not replaced by a file", name)
+        target = os.path.realpath(target)
+    try:
+        existing = os.stat(target)
+    except FileNotFoundError:
+        existing = None
+    if existing is not None and not stat.S_ISREG(existing.st_mode):
+        raise IsADirectoryError(errno.EISDIR, "not a regular file: left as it is", name) \
+            if stat.S_ISDIR(existing.st_mode) else OSError(errno.EINVAL, "not a regular file: left as it is", name)
+    directory, base = os.path.split(target)
     for attempt in range(1000):
-        partial = os.path.join(directory, ".%s.%d.%d.partial" % (base, os.getpid(), attempt))
+        partial = os.path.join(directory, "%s.%d.%d.tmp" % (base[:_KEPT_OF_NAME], os.getpid(), attempt))
         try:
             file = open(partial, "xb")
         except FileExistsError:
             continue
         try:
             with file:
+                if existing is not None and hasattr(os, "fchmod"):
+                    os.fchmod(file.fileno(), stat.S_IMODE(existing.st_mode))
                 file.write(data)
                 file.flush()
                 os.fsync(file.fileno())
-            os.replace(partial, name)
+            os.replace(partial, target)
         except BaseException:
             with contextlib.suppress(OSError):
                 os.unlink(partial)
             raise
         return
-    raise FileExistsError("cannot write %s: no free name for the new file beside it" % name)
+    raise FileExistsError(errno.EEXIST, "no free name for the new file beside it", name)

@@ -381,14 +381,18 @@ def test_repr_beside_a_picture_tells_what_the_picture_holds(chart):
     assert "scripts in slots 0, 1 (slot 1 failed)" in repr(chart)
 
 
-@pytest.mark.parametrize("name, save", [
+SAVES = [
     ("chart.png", lambda chart, path: chart.save(path)),
     ("chart.obj", lambda chart, path: chart.save_mesh(path)),
     ("chart.stl", lambda chart, path: chart.save_mesh(path)),
-])
+]
+
+
+@pytest.mark.parametrize("name, save", SAVES)
 def test_a_file_is_written_whole_or_not_at_all(surface, tmp_path, monkeypatch, name, save):
     path = tmp_path / name
     path.write_bytes(b"the earlier file")
+    path.chmod(0o600)
     # The disk fills as the new file is put in place: the earlier one stays, nothing else is left.
     def full_disk(source, target):
         raise OSError(28, "No space left on device")
@@ -401,6 +405,42 @@ def test_a_file_is_written_whole_or_not_at_all(surface, tmp_path, monkeypatch, n
     save(surface, str(path))
     assert path.read_bytes() != b"the earlier file" and len(path.read_bytes()) > 100
     assert [entry.name for entry in tmp_path.iterdir()] == [name]
+    assert path.stat().st_mode & 0o777 == 0o600, "a replaced file keeps its permissions"
+    fresh = tmp_path / ("new" + name)
+    save(surface, str(fresh))
     umask = os.umask(0)
     os.umask(umask)
-    assert path.stat().st_mode & 0o777 == 0o666 & ~umask
+    assert fresh.stat().st_mode & 0o777 == 0o666 & ~umask, "a new file gets what open() gives"
+
+
+def test_odd_targets_are_followed_or_refused_untouched(surface, tmp_path):
+    save = lambda path: surface.save(str(path))
+    # A link: the file it names is replaced, the link stays.
+    real = tmp_path / "real.png"
+    real.write_bytes(b"earlier")
+    link = tmp_path / "link.png"
+    link.symlink_to(real)
+    save(link)
+    assert link.is_symlink() and real.read_bytes()[:4] == b"\x89PNG"
+    # A link to nothing, a directory and a pipe are refused and left as they were.
+    dangling = tmp_path / "dangling.png"
+    dangling.symlink_to(tmp_path / "nothing.png")
+    with pytest.raises(FileNotFoundError, match="link to nothing"):
+        save(dangling)
+    assert dangling.is_symlink() and not (tmp_path / "nothing.png").exists()
+    folder = tmp_path / "folder.png"
+    folder.mkdir()
+    with pytest.raises(IsADirectoryError, match="not a regular file"):
+        save(folder)
+    assert folder.is_dir()
+    pipe = tmp_path / "pipe.png"
+    os.mkfifo(pipe)
+    with pytest.raises(OSError, match="not a regular file"):
+        save(pipe)
+    assert pipe.is_fifo()
+    # A name at the file system's limit: the file beside it takes a shorter one.
+    long_name = tmp_path / ("n" * 251 + ".png")
+    save(long_name)
+    assert long_name.read_bytes()[:4] == b"\x89PNG"
+    assert sorted(entry.name for entry in tmp_path.iterdir()) == sorted(
+        ["real.png", "link.png", "dangling.png", "folder.png", "pipe.png", long_name.name])

@@ -22,6 +22,11 @@ namespace talvex::render {
 
 namespace {
 
+#if defined(_WIN32)
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
 
 std::atomic<int> failingWrites{0};
 
@@ -33,10 +38,16 @@ bool TakeWriteFailure() {
 }
 
 // A name next to the target (so that the final rename stays on one file
-// system) that no other save of this process or another one uses.
+// system) that no other save of this process or another one uses. The
+// target's own name is cut short in it, so that a name near the file
+// system's limit (255 bytes) still has room for what is added.
 std::string TemporaryName(const std::string& target, unsigned long process) {
     static std::atomic<unsigned> counter{0};
-    return target + "." + std::to_string(process) + "." + std::to_string(counter++) + ".tmp";
+    constexpr size_t kKeptOfName = 200;
+    const size_t separator = target.find_last_of(kSeparators);
+    const size_t name = separator == std::string::npos ? 0 : separator + 1;
+    return target.substr(0, name + std::min(target.size() - name, kKeptOfName)) + "." + std::to_string(process) + "." +
+           std::to_string(counter++) + ".tmp";
 }
 
 #if defined(_WIN32)

@@ -131,6 +131,19 @@ TEST(BmpFile, FailedWriteLeavesTheOldPictureAndNoTemporary) {
     EXPECT_EQ(CountStartingWith(dir.path, "chart.bmp"), 1);
 }
 
+// A name at the file system's limit (255 bytes) is written: the temporary
+// file beside it takes a shortened name.
+TEST(BmpFile, ANameAtTheLimitIsWritten) {
+    const ScratchDirectory dir;
+    const std::string name = std::string(251, 'n') + ".bmp";
+    const std::string path = dir.path + "/" + name;
+    const uint32_t pixels[4] = {1, 2, 3, 4};
+    ASSERT_EQ(WriteBmpFile(path.c_str(), 2, 2, pixels, 2), 0);
+    const std::vector<uint8_t> file = EncodeBmp(2, 2, pixels, 2);
+    EXPECT_EQ(Contents(path), std::string(file.begin(), file.end()));
+    EXPECT_EQ(CountStartingWith(dir.path, "nnn"), 1) << "no temporary remains";
+}
+
 // A disk that fills up during the write: a tiny tmpfs where the test may
 // mount one (as root), else skipped (the injected failure above covers it).
 TEST(BmpFile, FullDiskLeavesTheOldPicture) {
