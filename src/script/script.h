@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,7 +59,11 @@ public:
     Script& operator=(const Script&) = delete;
 
     // Every name met, defined or used, by index; the index finds them by text.
-    std::vector<std::unique_ptr<Symbol>> names;
+    // The symbols live in a deque, a few to each block, where they stay put
+    // as names are added: a script's defaults alone were some twenty
+    // allocations of their own.
+    std::deque<Symbol> symbolStore;
+    std::vector<Symbol*> names;
     std::unordered_map<std::string, int32_t> nameIndex;
     // The defined symbols in the order in which they were first defined.
     std::vector<Symbol*> symbols;
