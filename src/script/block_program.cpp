@@ -95,7 +95,7 @@ private:
     int32_t EmitName(int32_t index) {
         const auto slot = static_cast<size_t>(index);
         if (valueOfName_[slot] >= 0) return valueOfName_[slot];
-        const Symbol& symbol = *script_.names[slot];
+        const Symbol& symbol = script_.names[slot];
         if (symbol.IsConstant()) return valueOfName_[slot] = Constant(symbol.ConstantValue());
         std::vector<int32_t> stack;
         for (const Instruction& instruction : symbol.program) {

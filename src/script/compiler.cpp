@@ -95,13 +95,11 @@ bool CheckProgram(const Script& script, const std::vector<Instruction>& program)
 
 int32_t ResetScript(Script& script) {
     script.names.clear();
-    script.symbolStore.clear();
     script.nameIndex.clear();
     script.symbols.clear();
     // Room for the defaults and a few names of the script's own, made once:
     // growing the tables name by name cost more than the names.
     constexpr size_t kNames = 32;
-    script.names.reserve(kNames);
     script.nameIndex.reserve(kNames);
     script.symbols.reserve(kNames);
     struct Default {
@@ -134,24 +132,23 @@ const Symbol* FindSymbol(const Script& script, const std::string& name) {
     if (name.empty()) return nullptr;
     const auto found = script.nameIndex.find(name);
     if (found == script.nameIndex.end()) return nullptr;
-    const Symbol* symbol = script.names[static_cast<size_t>(found->second)];
-    return symbol->defined ? symbol : nullptr;
+    const Symbol& symbol = script.names[static_cast<size_t>(found->second)];
+    return symbol.defined ? &symbol : nullptr;
 }
 
 int32_t InternName(Script& script, const std::string& name) {
     const auto found = script.nameIndex.find(name);
     if (found != script.nameIndex.end()) return found->second;
     const auto index = static_cast<int32_t>(script.names.size());
-    Symbol& symbol = script.symbolStore.emplace_back();
+    Symbol& symbol = script.names.emplace_back();
     symbol.name = name;
     symbol.index = index;
-    script.names.push_back(&symbol);
     script.nameIndex.emplace(name, index);
     return index;
 }
 
 Symbol* DefineSymbol(Script& script, const std::string& name) {
-    Symbol* symbol = script.names[static_cast<size_t>(InternName(script, name))];
+    Symbol* symbol = &script.names[static_cast<size_t>(InternName(script, name))];
     if (!symbol->defined) {
         symbol->defined = true;
         script.symbols.push_back(symbol);

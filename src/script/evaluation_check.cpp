@@ -29,7 +29,7 @@ int32_t EvaluationCheck::Check(const std::string& name) {
     const auto found = script.nameIndex.find(name);
     if (found == script.nameIndex.end()) return kCalculationUnknownSymbol;
     const int32_t index = found->second;
-    const Symbol& symbol = *script.names[static_cast<size_t>(index)];
+    const Symbol& symbol = script.names[static_cast<size_t>(index)];
     if (!symbol.defined) return kCalculationUnknownSymbol;
     // A constant is its number, asked for directly: nothing is pushed.
     if (symbol.IsConstant()) return kOk;
@@ -46,7 +46,7 @@ int32_t EvaluationCheck::Check(const std::string& name) {
 int32_t EvaluationCheck::Walk(int32_t index, int depth, int32_t base) {
     if (depth > kMaximumNameDepth) return kNestedTooDeep;
     const Script& script = names_.script();
-    const Symbol& symbol = *script.names[static_cast<size_t>(index)];
+    const Symbol& symbol = script.names[static_cast<size_t>(index)];
     int32_t count = base;
     for (const Instruction& instruction : symbol.program) {
         const StackEffect effect = EffectOf(instruction);
@@ -59,7 +59,7 @@ int32_t EvaluationCheck::Walk(int32_t index, int depth, int32_t base) {
         }
         const int32_t used = instruction.operand;
         if (used < 0 || static_cast<size_t>(used) >= script.names.size()) return kCalculationFailedName;
-        const Symbol& name = *script.names[static_cast<size_t>(used)];
+        const Symbol& name = script.names[static_cast<size_t>(used)];
         const bool input = names_.IsInput(used);
         if (!input && !name.defined) return kCalculationFailedName;
         // A constant is pushed by a program of its own one level down, which

@@ -29,7 +29,7 @@ bool NameGraph::Visit(int32_t index, int32_t user, int depth) {
     const bool named = index >= 0 && static_cast<size_t>(index) < script_.names.size();
     Entry* entry = named ? &entries_[static_cast<size_t>(index)] : nullptr;
     const bool input = entry != nullptr && entry->input;
-    const bool defined = named && script_.names[static_cast<size_t>(index)]->defined;
+    const bool defined = named && script_.names[static_cast<size_t>(index)].defined;
     if (!input && defined && entry->onPath) return Fail(Stop::kCircular, index, user);
     if (depth > kMaximumNameDepth) return Fail(Stop::kTooDeep, index, user);
     if (input) {
@@ -46,7 +46,7 @@ bool NameGraph::Visit(int32_t index, int32_t user, int depth) {
     Facts facts;
     facts.runnable = true;
     int32_t count = 0;
-    for (const Instruction& instruction : script_.names[static_cast<size_t>(index)]->program) {
+    for (const Instruction& instruction : script_.names[static_cast<size_t>(index)].program) {
         const StackEffect effect = EffectOf(instruction);
         facts.runnable = facts.runnable && effect.known && count >= effect.taken;
         int32_t held = count + effect.reach;
@@ -81,7 +81,7 @@ bool NameGraph::Fail(Stop stop, int32_t index, int32_t user) {
 }
 
 std::string NameGraph::NameOf(int32_t index) const {
-    return index >= 0 && static_cast<size_t>(index) < script_.names.size() ? script_.names[static_cast<size_t>(index)]->name
+    return index >= 0 && static_cast<size_t>(index) < script_.names.size() ? script_.names[static_cast<size_t>(index)].name
                                                                             : std::string();
 }
 

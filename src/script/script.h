@@ -59,11 +59,10 @@ public:
     Script& operator=(const Script&) = delete;
 
     // Every name met, defined or used, by index; the index finds them by text.
-    // The symbols live in a deque, a few to each block, where they stay put
-    // as names are added: a script's defaults alone were some twenty
-    // allocations of their own.
-    std::deque<Symbol> symbolStore;
-    std::vector<Symbol*> names;
+    // A deque, a few symbols to each block, where they stay put as names are
+    // added (the defined ones are pointed to below): a script's defaults
+    // alone were some twenty allocations when each symbol had its own.
+    std::deque<Symbol> names;
     std::unordered_map<std::string, int32_t> nameIndex;
     // The defined symbols in the order in which they were first defined.
     std::vector<Symbol*> symbols;

@@ -21,7 +21,7 @@ std::string Disassemble(const Script& script, const Symbol& symbol) {
             break;
         case kOpSymbol: {
             const bool known = instruction.operand >= 0 && static_cast<size_t>(instruction.operand) < script.names.size();
-            text += known ? script.names[static_cast<size_t>(instruction.operand)]->name : "?";
+            text += known ? script.names[static_cast<size_t>(instruction.operand)].name : "?";
             break;
         }
         case kOpCall: {

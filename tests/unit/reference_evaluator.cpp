@@ -93,7 +93,7 @@ int32_t ReferenceEvaluator::Run(const Symbol& symbol, int depth, double& out) {
         }
         if (instruction.operand < 0 || static_cast<size_t>(instruction.operand) >= script_.names.size()) return 2;
         const auto index = static_cast<size_t>(instruction.operand);
-        const Symbol& name = *script_.names[index];
+        const Symbol& name = script_.names[index];
         double value = 0;
         if (isInput_[index] != 0 || (name.defined && name.IsConstant())) {
             // The one-number program of a constant, run one level down: its
@@ -130,7 +130,7 @@ int32_t Collect(const Script& script, const std::string& name, std::vector<std::
     std::vector<std::string> children;
     for (const Instruction& instruction : symbol->program) {
         if (instruction.kind != kOpSymbol) continue;
-        const std::string& referred = script.names[static_cast<size_t>(instruction.operand)]->name;
+        const std::string& referred = script.names[static_cast<size_t>(instruction.operand)].name;
         if (std::find(children.begin(), children.end(), referred) != children.end()) continue;
         if (std::find(path.begin(), path.end(), referred) != path.end()) return 19;
         children.push_back(referred);
