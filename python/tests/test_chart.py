@@ -392,7 +392,8 @@ SAVES = [
 def test_a_file_is_written_whole_or_not_at_all(surface, tmp_path, monkeypatch, name, save):
     path = tmp_path / name
     path.write_bytes(b"the earlier file")
-    path.chmod(0o600)
+    # Execute bits: a mode no umask gives a file open() makes.
+    path.chmod(0o741)
     # The disk fills as the new file is put in place: the earlier one stays, nothing else is left.
     def full_disk(source, target):
         raise OSError(28, "No space left on device")
@@ -405,7 +406,7 @@ def test_a_file_is_written_whole_or_not_at_all(surface, tmp_path, monkeypatch, n
     save(surface, str(path))
     assert path.read_bytes() != b"the earlier file" and len(path.read_bytes()) > 100
     assert [entry.name for entry in tmp_path.iterdir()] == [name]
-    assert path.stat().st_mode & 0o777 == 0o600, "a replaced file keeps its permissions"
+    assert path.stat().st_mode & 0o777 == 0o741, "a replaced file keeps its permissions"
     fresh = tmp_path / ("new" + name)
     save(surface, str(fresh))
     umask = os.umask(0)
@@ -438,9 +439,18 @@ def test_odd_targets_are_followed_or_refused_untouched(surface, tmp_path):
     with pytest.raises(OSError, match="not a regular file"):
         save(pipe)
     assert pipe.is_fifo()
-    # A name at the file system's limit: the file beside it takes a shorter one.
-    long_name = tmp_path / ("n" * 251 + ".png")
-    save(long_name)
-    assert long_name.read_bytes()[:4] == b"\x89PNG"
+    # Names at the file system's limit of 255 bytes: the file beside each takes a shorter
+    # one, cut at a whole character (three bytes each of the second's).
+    long_names = [tmp_path / ("n" * 251 + ".png"), tmp_path / ("\u6f22" * 83 + ".png")]
+    for long_name in long_names:
+        save(long_name)
+        assert long_name.read_bytes()[:4] == b"\x89PNG"
     assert sorted(entry.name for entry in tmp_path.iterdir()) == sorted(
-        ["real.png", "link.png", "dangling.png", "folder.png", "pipe.png", long_name.name])
+        ["real.png", "link.png", "dangling.png", "folder.png", "pipe.png"] + [n.name for n in long_names])
+    # ".." after a linked folder goes up from the folder the link names, as the system has it.
+    (tmp_path / "up" / "down").mkdir(parents=True)
+    (tmp_path / "beside").mkdir()
+    (tmp_path / "beside" / "into").symlink_to(tmp_path / "up" / "down")
+    save(tmp_path / "beside" / "into" / ".." / "through.png")
+    assert (tmp_path / "up" / "through.png").read_bytes()[:4] == b"\x89PNG"
+    assert not (tmp_path / "beside" / "through.png").exists()

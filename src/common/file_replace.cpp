@@ -37,19 +37,6 @@ bool TakeWriteFailure() {
     return false;
 }
 
-// A name next to the target (so that the final rename stays on one file
-// system) that no other save of this process or another one uses. The
-// target's own name is cut short in it, so that a name near the file
-// system's limit (255 bytes) still has room for what is added.
-std::string TemporaryName(const std::string& target, unsigned long process) {
-    static std::atomic<unsigned> counter{0};
-    constexpr size_t kKeptOfName = 200;
-    const size_t separator = target.find_last_of(kSeparators);
-    const size_t name = separator == std::string::npos ? 0 : separator + 1;
-    return target.substr(0, name + std::min(target.size() - name, kKeptOfName)) + "." + std::to_string(process) + "." +
-           std::to_string(counter++) + ".tmp";
-}
-
 #if defined(_WIN32)
 
 // The target as it is now: absent, a regular file, or something else.
@@ -127,6 +114,23 @@ HResult Replace(std::string path, const std::vector<uint8_t>& bytes) {
 #endif
 
 }  // namespace
+
+// Next to the target, so that the final rename stays on one file system,
+// and a name no other save of this process or another one uses. The
+// target's own name is cut short in it, so that a name near the file
+// system's limit (255 bytes) still has room for what is added; cut at a
+// whole UTF-8 character, as a name cut inside one is no name some file
+// systems take.
+std::string TemporaryName(const std::string& target, unsigned long process) {
+    static std::atomic<unsigned> counter{0};
+    constexpr size_t kKeptOfName = 200;
+    const size_t separator = target.find_last_of(kSeparators);
+    const size_t name = separator == std::string::npos ? 0 : separator + 1;
+    size_t kept = std::min(target.size() - name, kKeptOfName);
+    while (kept > 0 && name + kept < target.size() && (static_cast<unsigned char>(target[name + kept]) & 0xC0) == 0x80)
+        --kept;
+    return target.substr(0, name + kept) + "." + std::to_string(process) + "." + std::to_string(counter++) + ".tmp";
+}
 
 HResult WriteWholeFile(const char* path, const std::vector<uint8_t>& bytes) {
     if (path == nullptr) return kInvalidCall;

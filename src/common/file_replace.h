@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/graphics_device.h"
@@ -16,6 +17,10 @@ namespace talvex::render {
 // directory, a device) gives kNotAFile and is not touched; a file that cannot
 // be written gives kCannotWriteFile.
 HResult WriteWholeFile(const char* path, const std::vector<uint8_t>& bytes);
+
+// The name of the new file beside target that a save of this process
+// writes first (each call gives another).
+std::string TemporaryName(const std::string& target, unsigned long process);
 
 // For tests: the next n picture writes fail after their file was created, as
 // on a full disk.

@@ -144,6 +144,28 @@ TEST(BmpFile, ANameAtTheLimitIsWritten) {
     EXPECT_EQ(CountStartingWith(dir.path, "nnn"), 1) << "no temporary remains";
 }
 
+// The file beside a target keeps at most 200 bytes of the target's name,
+// cut at a whole UTF-8 character, and the folder as given.
+TEST(BmpFile, TheFileBesideKeepsWholeCharactersOfTheName) {
+    const std::string han = "\xE6\xBC\xA2";  // three bytes
+    std::string hans;
+    for (int i = 0; i < 83; ++i) hans += han;
+    const struct {
+        std::string name, kept;
+    } cases[] = {
+        {"chart.bmp", "chart.bmp"},
+        {std::string(251, 'n') + ".bmp", std::string(200, 'n')},
+        {hans + ".bmp", hans.substr(0, 66 * 3)},
+        {"n" + hans + ".bmp", "n" + hans.substr(0, 66 * 3)},
+    };
+    for (const auto& c : cases) {
+        const std::string temporary = talvex::render::TemporaryName("some/dir/" + c.name, 7);
+        const std::string start = "some/dir/" + c.kept + ".7.";
+        EXPECT_EQ(temporary.compare(0, start.size(), start), 0) << temporary;
+        EXPECT_EQ(temporary.substr(temporary.size() - 4), ".tmp") << temporary;
+    }
+}
+
 // A disk that fills up during the write: a tiny tmpfs where the test may
 // mount one (as root), else skipped (the injected failure above covers it).
 TEST(BmpFile, FullDiskLeavesTheOldPicture) {
