@@ -88,6 +88,34 @@ protected:
 
     // Clears, draws the triangles and reads the picture back.
     std::vector<uint32_t> Picture(const std::vector<GraphVertex>& vertices) {
+        ClearAndDraw(vertices);
+        device_->Present();
+        std::vector<uint32_t> pixels(kWidth * kHeight);
+        talvex_window_read_picture(window_, pixels.data(), kWidth * kHeight);
+        return pixels;
+    }
+
+    // The same on a back buffer of the given size and samples, read from
+    // the render target (0x00RRGGBB).
+    std::vector<uint32_t> PictureOfSize(const std::vector<GraphVertex>& vertices, int width, int height,
+                                        MultiSample samples) {
+        PresentParameters parameters{};
+        parameters.backBufferWidth = static_cast<uint32_t>(width);
+        parameters.backBufferHeight = static_cast<uint32_t>(height);
+        parameters.backBufferFormat = kFormatX8R8G8B8;
+        parameters.multiSampleType = samples;
+        EXPECT_EQ(device_->Reset(&parameters), 0);
+        ClearAndDraw(vertices);
+        Surface* surface = nullptr;
+        EXPECT_EQ(device_->GetRenderTarget(&surface), 0);
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+        EXPECT_EQ(ReadSurfacePixels(surface, pixels.data(), width, height), 0);
+        surface->Release();
+        for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+        return pixels;
+    }
+
+    void ClearAndDraw(const std::vector<GraphVertex>& vertices) {
         device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0x123456, 1.0f, 0);
         ReleaseAndClear(buffer_);
         const auto bytes = static_cast<uint32_t>(vertices.size() * sizeof(GraphVertex));
@@ -98,10 +126,6 @@ protected:
         buffer_->Unlock();
         device_->SetStreamSource(0, buffer_, sizeof(GraphVertex));
         device_->DrawPrimitive(kTriangleList, 0, static_cast<uint32_t>(vertices.size() / 3));
-        device_->Present();
-        std::vector<uint32_t> pixels(kWidth * kHeight);
-        talvex_window_read_picture(window_, pixels.data(), kWidth * kHeight);
-        return pixels;
     }
 
     TalvexWindow window_ = nullptr;
@@ -166,6 +190,40 @@ TEST_F(TriangleFilling, RandomTrianglesGiveTheReferencesPixelsWithAnyNumberOfThr
             EXPECT_EQ(differing, 0) << "round " << round << ", " << threads << " threads";
         }
     }
+}
+
+// With four samples a pixel is the rounded mean of four pixels of a target
+// twice as wide and high, the samples lying where those pixels' centres do:
+// the same random triangles drawn both ways.
+TEST_F(TriangleFilling, FourSamplesAreTheMeanOfATargetTwiceAsLarge) {
+    std::mt19937 random(11);
+    SetProjection(Matrix::Identity());
+    std::vector<GraphVertex> triangles = RandomTriangles(random, 300, false);
+    // Texels smaller than a sample, so that a pixel's samples seldom agree.
+    for (GraphVertex& v : triangles) {
+        v.tu *= 500.0f;
+        v.tv *= 500.0f;
+    }
+    const std::vector<uint32_t> large = PictureOfSize(triangles, 2 * kWidth, 2 * kHeight, kMultiSampleNone);
+    const std::vector<uint32_t> picture = PictureOfSize(triangles, kWidth, kHeight, kMultiSample4);
+    int differing = 0, mixed = 0;
+    for (size_t j = 0; j < kHeight; ++j) {
+        for (size_t i = 0; i < kWidth; ++i) {
+            const uint32_t samples[4] = {large[2 * j * 2 * kWidth + 2 * i], large[2 * j * 2 * kWidth + 2 * i + 1],
+                                         large[(2 * j + 1) * 2 * kWidth + 2 * i],
+                                         large[(2 * j + 1) * 2 * kWidth + 2 * i + 1]};
+            uint32_t mean = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                uint32_t sum = 2;
+                for (uint32_t sample : samples) sum += (sample >> shift) & 0xFF;
+                mean |= (sum / 4) << shift;
+            }
+            mixed += samples[0] != samples[1] || samples[0] != samples[2] || samples[0] != samples[3];
+            differing += picture[j * kWidth + i] != mean;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(mixed, kWidth * kHeight / 2) << "most pixels' samples should differ, or the means say little";
 }
 
 // A jittered grid of triangles reaching past every side of the picture, its
