@@ -61,7 +61,9 @@ struct Range {
 // A kept vertex's coordinate in the script's own terms: the box mapping
 // undone.
 double DataValue(const graph::BoxMapping& mapping, int axis, float boxValue) {
-    double value = static_cast<double>(boxValue) * mapping.scale[axis] / 100.0;
+    // Divided before the scale is applied: a scale beyond 1.8e306 times a
+    // box value near 100 overflows, and the range would lose its ends.
+    double value = static_cast<double>(boxValue) / 100.0 * mapping.scale[axis];
     if (axis == 2 && mapping.zNegated) value = -value;
     return value + mapping.centre[axis];
 }
@@ -377,8 +379,7 @@ void DrawPanes(Scene& scene, const ChartBox& box, const ChartCamera& camera) {
     }
     ChartBatch grid(scene.chartBuffer);
     for (int axis = 0; axis < 3; ++axis) {
-        const AxisTicks ticks = MakeTicks(box.low[static_cast<size_t>(axis)], box.high[static_cast<size_t>(axis)],
-                                          TickCountFor(camera, box, axis));
+        const AxisTicks ticks = BoxTicks(box, axis, TickCountFor(camera, box, axis));
         // A line across each of the two panes this axis runs along.
         for (int pane = 0; pane < 3; ++pane) {
             if (pane == axis) continue;
@@ -484,7 +485,33 @@ void DrawLabels(Scene& scene, const ChartLabels& labels, const ChartCamera& came
 
 float ChartBox::ToWorld(int axis, double value) const {
     const auto a = static_cast<size_t>(axis);
-    return static_cast<float>(((value - low[a]) / (high[a] - low[a]) * 2.0 - 1.0) * extent[a]);
+    const double span = high[a] - low[a];
+    // A range wider than the largest double is taken in halves, as the data's
+    // own box is: its width would be infinite and every value land on an end.
+    const double fraction = std::isfinite(span) ? (value - low[a]) / span
+                                                : (value / 2 - low[a] / 2) / (high[a] / 2 - low[a] / 2);
+    return static_cast<float>((fraction * 2.0 - 1.0) * extent[a]);
+}
+
+AxisTicks BoxTicks(const ChartBox& box, int axis, int maxTicks) {
+    const auto a = static_cast<size_t>(axis);
+    AxisTicks ticks = MakeTicks(box.low[a], box.high[a], maxTicks);
+    // A tick on an end within rounding stays.
+    const double slack = (box.high[a] - box.low[a]) * 1e-6;
+    size_t kept = 0;
+    for (size_t i = 0; i < ticks.values.size(); ++i) {
+        if (!(ticks.values[i] >= box.low[a] - slack && ticks.values[i] <= box.high[a] + slack)) continue;
+        if (kept != i) {
+            ticks.values[kept] = ticks.values[i];
+            ticks.labels[kept] = std::move(ticks.labels[i]);
+        }
+        ++kept;
+    }
+    ticks.values.resize(kept);
+    ticks.labels.resize(kept);
+    // A factor with no number to multiply says nothing.
+    if (kept == 0) ticks.factor.clear();
+    return ticks;
 }
 
 ChartBox MeasureChartBox(const View& view, const std::array<SlotDraw, kSlotCount>& slots) {
@@ -504,18 +531,24 @@ ChartBox MeasureChartBox(const View& view, const std::array<SlotDraw, kSlotCount
         if (view.HasRange(static_cast<int>(axis))) range = {view.rangeLow[axis], view.rangeHigh[axis]};
         if (!(range.low <= range.high)) range = {-1.0, 1.0};
         if (range.low == range.high) {
-            // One value: a span around it that its neighbours' ticks can name.
+            // One value: a span around it that its neighbours' ticks can name,
+            // held within the doubles for a value near the largest.
             const double half = range.low == 0.0 ? 1.0 : std::abs(range.low) * 0.1;
-            range = {range.low - half, range.high + half};
+            const double most = std::numeric_limits<double>::max();
+            range = {std::max(range.low - half, -most), std::min(range.high + half, most)};
         }
         box.low[axis] = range.low;
         box.high[axis] = range.high;
     }
     if (style.equalAspect) {
+        // Half widths, which a double holds however far apart the ends are.
+        std::array<double, 3> half{};
         double widest = 0.0;
-        for (size_t axis = 0; axis < 3; ++axis) widest = std::max(widest, box.high[axis] - box.low[axis]);
-        for (size_t axis = 0; axis < 3; ++axis)
-            box.extent[axis] = static_cast<float>((box.high[axis] - box.low[axis]) / widest);
+        for (size_t axis = 0; axis < 3; ++axis) {
+            half[axis] = box.high[axis] / 2 - box.low[axis] / 2;
+            widest = std::max(widest, half[axis]);
+        }
+        for (size_t axis = 0; axis < 3; ++axis) box.extent[axis] = static_cast<float>(half[axis] / widest);
     }
     return box;
 }

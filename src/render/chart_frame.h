@@ -9,6 +9,7 @@
 
 #include "common/matrix.h"
 #include "render/frame.h"
+#include "render/ticks.h"
 
 namespace talvex::render {
 
@@ -23,6 +24,11 @@ struct ChartBox {
     // Where a value of the axis lies in the world.
     float ToWorld(int axis, double value) const;
 };
+
+// The ticks of an axis of the box (MakeTicks's), without those off the box:
+// a range too narrow for its magnitude gets its ticks from a wider one, and
+// most of them lie beyond the box's ends.
+AxisTicks BoxTicks(const ChartBox& box, int axis, int maxTicks);
 
 // The finite range of every vertex of the slots that are drawn, per axis
 // (a range of one value widened around it, none at all giving -1 .. 1; the

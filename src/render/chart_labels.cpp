@@ -178,7 +178,7 @@ ChartLabels PlaceChartLabels(const ChartStyle& style, const ChartBox& box, const
         std::vector<PlacedText> numbers;
         const int most = static_cast<int>(std::clamp(edge.length / (1.2f * text), 2.0f, 10.0f));
         for (int count = most; count >= 2; --count) {
-            ticks = MakeTicks(box.low[static_cast<size_t>(axis)], box.high[static_cast<size_t>(axis)], count);
+            ticks = BoxTicks(box, axis, count);
             numbers = EdgeNumbers(ticks, box, camera, from, edge, axis, size, gap);
             if (AllApart(numbers)) break;
         }
@@ -214,8 +214,8 @@ ChartLabels PlaceChartLabels(const ChartStyle& style, const ChartBox& box, const
         labels.colorBar = labels.barBottom - labels.barTop >= 2.0f * text && labels.barRight <= static_cast<float>(width);
         if (labels.colorBar) {
             const double low = box.low[static_cast<size_t>(colorAxis)], high = box.high[static_cast<size_t>(colorAxis)];
-            const AxisTicks ticks =
-                MakeTicks(low, high, static_cast<int>(std::clamp((labels.barBottom - labels.barTop) / (2.2f * text), 2.0f, 10.0f)));
+            const AxisTicks ticks = BoxTicks(
+                box, colorAxis, static_cast<int>(std::clamp((labels.barBottom - labels.barTop) / (2.2f * text), 2.0f, 10.0f)));
             for (size_t i = 0; i < ticks.values.size(); ++i) {
                 const auto y = static_cast<float>(labels.barBottom - (ticks.values[i] - low) / (high - low) * (labels.barBottom - labels.barTop));
                 PlacedText number = LeftAligned(ticks.labels[i], size, labels.barRight + gap, y);

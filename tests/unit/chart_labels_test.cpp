@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "render/chart_labels.h"
@@ -112,6 +114,52 @@ TEST(ChartLabels, OverASweepOfViewsThePanesAreBehindAndTheNumbersApartInsideAndO
             numbered += numbers;
         }
     EXPECT_GT(numbered, 36 * 5 * 10);
+}
+
+// The distance from a point to a segment of the picture.
+float DistanceToSegment(float x, float y, const PictureLine& line) {
+    const float dx = line.x1 - line.x0, dy = line.y1 - line.y0;
+    const float lengthSquared = dx * dx + dy * dy;
+    const float t = lengthSquared > 0.0f ? std::clamp(((x - line.x0) * dx + (y - line.y0) * dy) / lengthSquared, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(x - (line.x0 + t * dx), y - (line.y0 + t * dy));
+}
+
+// Each tick's mark starts on a numbered edge or at the side of the colour
+// bar between its ends, also for ranges too narrow for their magnitude, whose
+// ticks come from a wider range.
+TEST(ChartLabels, EveryMarkIsOnItsEdgeOrBesideTheBar) {
+    constexpr int32_t kWidth = 640, kHeight = 480;
+    const struct {
+        int axis;  // the one with the narrow range; z is the colour bar's
+        double low, high;
+    } cases[] = {
+        {0, -3.0, 3.0},
+        {0, 1e15 + 0.1, 1e15 + 1.1},
+        {1, -1e15 - 1.1, -1e15 - 0.1},
+        {2, 1e15 + 0.1, 1e15 + 1.1},
+        {2, 2.0 + 1e-12, 2.0 + 3e-12},
+    };
+    View view;
+    view.style.look = Look::Chart;
+    const ChartCamera camera = MakeChartCamera(view, ChartBox{}, kWidth, kHeight);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "axis " << c.axis << ": " << c.low << " .. " << c.high);
+        ChartBox box;
+        box.low[static_cast<size_t>(c.axis)] = c.low;
+        box.high[static_cast<size_t>(c.axis)] = c.high;
+        const ChartLabels labels = PlaceChartLabels(view.style, box, camera, kWidth, kHeight, true);
+        ASSERT_TRUE(labels.colorBar);
+        ASSERT_FALSE(labels.marks.empty());
+        for (const PlacedText& text : labels.texts) EXPECT_FALSE(text.text.empty()) << "a number without its digits";
+        for (const PictureLine& mark : labels.marks) {
+            const std::string where = std::to_string(mark.x0) + ", " + std::to_string(mark.y0);
+            const bool besideTheBar = mark.x0 == labels.barRight && mark.y0 >= labels.barTop - 0.5f &&
+                                      mark.y0 <= labels.barBottom + 0.5f;
+            float nearest = 1e30f;
+            for (const PictureLine& edge : labels.edges) nearest = std::min(nearest, DistanceToSegment(mark.x0, mark.y0, edge));
+            EXPECT_TRUE(besideTheBar || nearest <= 1.5f) << "the mark at " << where << " is " << nearest << " pixels off";
+        }
+    }
 }
 
 }  // namespace
