@@ -103,8 +103,11 @@ TALVEX_NATIVE_API int32_t talvex_get_slot_error(int32_t handle, int32_t slot, in
  * data that cannot be drawn, saying why into why (when not null, at most
  * whySize bytes with the closing 0): sizes below 1, more values than a slot
  * takes, or no point whose x, y and z are all finite ("a grid without one
- * point whose x, y and z are all finite numbers has nothing to draw"). The
- * checks are made in this order. */
+ * point whose x, y and z are all finite numbers has nothing to draw"); and
+ * E_OUTOFMEMORY, changing nothing, when the memory or the device's buffers
+ * have no room for it (saying so into why for the buffers). The checks are
+ * made in this order. Before TALVEX_ControlInit the geometry is made all the
+ * same and drawn after a Calculate. */
 TALVEX_NATIVE_API int32_t talvex_set_grid(int32_t handle, int32_t slot, int32_t columns, int32_t rows,
                                           const double *z, const double *x, const double *y, char *why,
                                           int32_t whySize);

@@ -40,6 +40,15 @@ class TalvexBoxMapping(ctypes.Structure):
     ]
 
 
+class TalvexAxisMapping(ctypes.Structure):
+    _fields_ = [
+        ("scale", ctypes.c_double * 3),
+        ("centre", ctypes.c_double * 3),
+        ("zNegated", ctypes.c_int32),
+        ("trianglesReversed", ctypes.c_int32),
+    ]
+
+
 class TalvexSlotData(ctypes.Structure):
     """What talvex_get_slot_data fills in: pointers to the slot's own copy of its data."""
     _fields_ = [
@@ -134,6 +143,7 @@ _NATIVE_FUNCTIONS: Dict[str, Tuple[_CType, List[_CType]]] = {
                                        ctypes.POINTER(_i32)]),
     "talvex_get_slot_note": (_i32, [_i32, _i32, ctypes.c_char_p, _i32]),
     "talvex_get_slot_mapping": (_i32, [_i32, _i32, ctypes.POINTER(TalvexBoxMapping)]),
+    "talvex_get_slot_axis_mapping": (_i32, [_i32, _i32, ctypes.POINTER(TalvexAxisMapping)]),
     "talvex_set_axis_range": (_i32, [_i32, _i32, ctypes.c_double, ctypes.c_double, ctypes.c_char_p, _i32]),
     "talvex_get_axis_range": (_i32, [_i32, _i32, _double_out, _double_out]),
     "talvex_set_shared_box": (_i32, [_i32, _i32]),

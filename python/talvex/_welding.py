@@ -27,7 +27,13 @@ def tolerance(points: npt.NDArray[np.float64]) -> npt.NDArray[np.float64]:
     finite = points[np.isfinite(points).all(axis=1)]
     if len(finite) == 0:
         return np.zeros(3)
-    extent: npt.NDArray[np.float64] = RELATIVE_TOLERANCE * (finite.max(axis=0) - finite.min(axis=0))
+    high, low = finite.max(axis=0), finite.min(axis=0)
+    # From -1e308 to 1e308 is more than a float64 holds: that side in halves,
+    # so that the tolerance stays finite (an infinite one welds a whole axis).
+    with np.errstate(over="ignore"):
+        side = high - low
+    extent: npt.NDArray[np.float64] = np.where(np.isfinite(side), RELATIVE_TOLERANCE * side,
+                                               2 * RELATIVE_TOLERANCE * (high / 2 - low / 2))
     return extent
 
 
@@ -80,7 +86,12 @@ def weld(points: npt.NDArray[np.float64], within: npt.NDArray[np.float64]) -> np
     # an axis of tolerance 0 a value's own bits (0.0 for -0.0) are its cell.
     spaced = within > 0
     keys = (p + 0.0).view(np.int64).copy()
-    keys[:, spaced] = np.floor((p[:, spaced] - p[:, spaced].min(axis=0)) / within[spaced]).astype(np.int64)
+    lowest = p[:, spaced].min(axis=0)
+    with np.errstate(over="ignore"):
+        offset = p[:, spaced] - lowest
+    # Values spread past the largest float64 are counted in halves.
+    halves = (p[:, spaced] / 2 - lowest / 2) / (within[spaced] / 2)
+    keys[:, spaced] = np.floor(np.where(np.isfinite(offset), offset / within[spaced], halves)).astype(np.int64)
     index = _Cells(keys)
     numbers, cell_of = index.numbers, index.cell_of
     # Each cell's first point (as an index into p), its cell, and the group it is in.

@@ -17,7 +17,7 @@ from . import _codes, _welding
 from ._files import write_whole
 from ._interactive import Interactive, interactive_html, slot_data
 from ._arrays import Float64Array, as_values, same_shapes, vector_of
-from ._library import Library, TalvexBoxMapping, TalvexSlotData, TalvexSlotGeometry, TalvexStyle, library
+from ._library import Library, TalvexAxisMapping, TalvexBoxMapping, TalvexSlotData, TalvexSlotGeometry, TalvexStyle, library
 from ._pictures import png_bytes, read_bmp
 from .style import Style, from_record, to_record
 
@@ -618,8 +618,9 @@ class Chart:
         else:
             self._lib.TALVEX_ControlSetRightHand(handle)
         # The chart rebuilds its buffers empty for the new direction of z;
-        # a chart that was calculated is calculated again to fill them.
-        if self._calculated:
+        # a chart that was calculated, or that holds data (drawn without a
+        # calculation), is calculated again to fill them.
+        if self._calculated or self._data:
             self.calculate()
 
     left_handed = _Setting(_get_left_handed, _set_left_handed)
@@ -836,12 +837,22 @@ class Chart:
             indices = np.ctypeslib.as_array(out.indices, shape=(out.indexCount,)).astype(np.int32)
         kind = _KINDS.get(out.kind, "none")
         if coordinates == "script":
-            mapping = TalvexBoxMapping()
-            _check(self._lib.talvex_get_slot_mapping(self.handle, slot, ctypes.byref(mapping)), "geometry")
+            # A scale on each axis: geometry made from data has one per axis, and
+            # a slot keeps it when a script that replaced the data failed.
+            mapping: Union[TalvexAxisMapping, TalvexBoxMapping]
+            if self._lib.has("talvex_get_slot_axis_mapping"):
+                mapping = TalvexAxisMapping()
+                _check(self._lib.talvex_get_slot_axis_mapping(self.handle, slot, ctypes.byref(mapping)), "geometry")
+                scale: Union[float, npt.NDArray[np.float64]] = np.array(list(mapping.scale))
+            else:
+                mapping = TalvexBoxMapping()
+                _check(self._lib.talvex_get_slot_mapping(self.handle, slot, ctypes.byref(mapping)), "geometry")
+                scale = mapping.scale
             script = vertices.astype(np.float64)
             if mapping.zNegated:
                 script[:, 2] = -script[:, 2]
-            vertices = script * mapping.scale / 100 + np.array(list(mapping.centre))
+            # Divided first: a scale near the largest doubles times 100 overflows.
+            vertices = script / 100 * scale + np.array(list(mapping.centre))
             exact = self._data_values(slot)
             if exact is not None:
                 vertices = exact
@@ -922,8 +933,11 @@ class Chart:
 
     def _welded_meshes(self) -> List["_Mesh"]:
         """Each slot that holds geometry, in the scripts' own coordinates, welded."""
+        # Only the slots the chart holds: an emptied slot keeps the geometry it
+        # had, but it is no longer drawn.
+        held = sorted(set(self._scripts) | self._data)
         slots = [(slot,) + geometry for slot, geometry in
-                 ((slot, self.geometry(slot, coordinates="script")) for slot in range(_SLOTS)) if geometry[0] != "none"]
+                 ((slot, self.geometry(slot, coordinates="script")) for slot in held) if geometry[0] != "none"]
         everything = np.concatenate([vertices for _, _, vertices, _ in slots]) if slots else np.zeros((0, 3))
         within = _welding.tolerance(everything.astype(np.float64))
         meshes = []

@@ -158,3 +158,39 @@ def test_one_call_charts():
         talvex.surface(np.zeros((2, 2)), np.zeros((2, 2)))
     with pytest.raises(TypeError, match="one to three scripts"):
         talvex.plot()
+
+
+def test_a_chart_of_data_alone_keeps_drawing_it_in_either_hand():
+    with talvex.Chart(200, 150, style="classic") as chart:
+        empty = chart.picture()
+        chart.set_grid(0, np.outer(np.arange(5.0), np.ones(5)))
+        for left in (True, False):
+            chart.left_handed = left
+            assert (chart.picture() != empty).any(), "the grid is still drawn"
+
+
+@pytest.mark.parametrize("replace", [
+    lambda chart: chart.del_script(0),
+    lambda chart: chart.set_script(0, ""),
+    lambda chart: chart.set_script(0, "z = k"),
+])
+def test_a_mesh_holds_each_slot_as_the_chart_holds_it(tmp_path, replace):
+    z = np.array([[0.0, 1.0, 2.0], [3.0, 4.0, 5.0]])
+    x = np.array([10.0, 20.0, 30.0])
+    with talvex.Chart(160, 120) as chart:
+        chart.set_grid(0, z, x=x)
+        chart.set_curve(1, [0.0, 1.0, 2.0], [0.0, 1.0, 2.0], [0.0, 1.0, 4.0])
+        replace(chart)
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")  # 'k' is used but never defined
+            chart.save_mesh(str(tmp_path / "chart.obj"))
+    text = (tmp_path / "chart.obj").read_text()
+    assert "nan" not in text
+    vertices = np.array([[float(c) for c in line.split()[1:]] for line in text.splitlines() if line[:2] == "v "])
+    if chart.script(0) is None:
+        assert "o slot0" not in text, "an emptied slot is not drawn, nor written"
+        assert len(vertices) == 3
+    else:
+        # A script that failed leaves the grid it replaced drawn, and written.
+        grid = np.stack([np.tile(x, 2), np.repeat([0.0, 1.0], 3), z.ravel()], axis=1)
+        np.testing.assert_allclose(vertices[:6], grid, rtol=1e-6, atol=1e-6)

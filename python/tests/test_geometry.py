@@ -3,6 +3,7 @@ import re
 import shutil
 import struct
 import subprocess
+import warnings
 
 import numpy as np
 import pytest
@@ -153,6 +154,15 @@ def test_only_vertices_within_the_tolerance_are_welded(chart, tmp_path):
     assert mesh_lines(chart, tmp_path, "v") == [["0.0", "0.0", "0.0"], ["0.4999999998", "0.0", "0.0"],
                                                 ["0.50000001", "0.0", "0.0"], ["1.0", "1.0", "1.0"]]
     assert mesh_lines(chart, tmp_path, "l") == [["1", "2"], ["2", "3"], ["3", "4"]], "no segment of no length"
+
+
+def test_values_spread_past_the_largest_float_weld_only_within_the_tolerance(chart, tmp_path):
+    chart.set_curve(0, [-1e308, 0, 1e308], [0, 0, 1], [0, 0, 0])
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert mesh_lines(chart, tmp_path, "v") == [["-1e+308", "0.0", "0.0"], ["0.0", "0.0", "0.0"],
+                                                    ["1e+308", "1.0", "0.0"]]
+    assert mesh_lines(chart, tmp_path, "l") == [["1", "2"], ["2", "3"]]
 
 
 @pytest.mark.parametrize("coordinates", ["box", "script"])

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/trace.h"
@@ -112,26 +113,39 @@ Result ChartControl::SetData(int32_t slot, graph::SlotData data, std::string& wh
     why = graph::DataRefusal(data);
     if (!why.empty()) return kInvalidArgument;
     ScriptSlot& target = slots_[slot];
+    render::SlotBuffers& buffers = scene_.slots[static_cast<size_t>(slot)];
+    const size_t vertexCount = graph::DataVertexCount(data), indexCount = graph::MostDataIndices(data);
     // Room for the geometry first: data too large for the memory there is
     // leaves the slot as it was.
-    ReserveGeometry(target.geometry, graph::DataVertexCount(data), graph::MostDataIndices(data));
+    ReserveGeometry(target.geometry, vertexCount, indexCount);
+    // And room in the device's buffers, when there is a device: the slot must
+    // never hold data its geometry does not describe (a host reads both back,
+    // one indexed by the other), nor draw buffers of another size.
+    std::optional<render::SlotBufferLock> lock;
+    if (scene_.device != nullptr) {
+        lock.emplace(scene_.device, buffers, vertexCount, indexCount);
+        if (!lock->Locked()) {
+            why = "the device's buffers have no room for " + std::to_string(vertexCount) + " values";
+            return kOutOfMemory;
+        }
+    }
     const graph::AxisRanges ranges = graph::DataRanges(data);
     auto kept = std::make_unique<graph::SlotData>(std::move(data));
     target.script.reset();
     target.lastErrorLine = 0;
     target.data = std::move(kept);
     target.dataRanges = ranges;
-    // Made at once, so that the next frame shows it without a Calculate; in
-    // a shared box the others' fit may have changed with it.
-    if (sharedBox_) {
-        RefitData();
-    } else {
-        std::string cause;
-        const Result result = ComputeDataSlot(target, FitFor(slot), scene_.device,
-                                              scene_.slots[static_cast<size_t>(slot)], leftHanded_, cause);
-        target.lastFailure = result;
-        target.lastFailureText = result == kOk ? std::string() : FailureSentence(slot, result, cause);
-    }
+    // Made at once, so that the next frame shows it without a Calculate.
+    // Without a device the geometry is made all the same, and the buffers a
+    // later device makes are filled by a Calculate.
+    graph::BuildDataGeometry(*target.data, leftHanded_, FitFor(slot), target.geometry);
+    if (lock) lock->Write(target.geometry);
+    buffers.buffersFilled = lock.has_value();
+    lock.reset();
+    target.lastFailure = kOk;
+    target.lastFailureText.clear();
+    // In a shared box the others' fit may have changed with it.
+    if (sharedBox_) RefitData(slot);
     ready_ = true;
     return kOk;
 }
@@ -153,10 +167,10 @@ graph::DataFit ChartControl::FitFor(int32_t slot) const {
     return fit;
 }
 
-void ChartControl::RefitData() {
+void ChartControl::RefitData(int32_t fitted) {
     for (int32_t i = 0; i < kSlotCount; ++i) {
         ScriptSlot& slot = slots_[static_cast<size_t>(i)];
-        if (slot.data == nullptr) continue;
+        if (slot.data == nullptr || i == fitted) continue;
         std::string cause;
         const Result result =
             ComputeDataSlot(slot, FitFor(i), scene_.device, scene_.slots[static_cast<size_t>(i)], leftHanded_, cause);

@@ -150,8 +150,9 @@ private:
     // How data slot i fills the box: the host's ranges, else the union of
     // every data slot's (a shared box) or its own; equal aspect from the style.
     graph::DataFit FitFor(int32_t slot) const;
-    // Makes every data slot's geometry again, as a new fit asks.
-    void RefitData();
+    // Makes every data slot's geometry again, as a new fit asks, but for
+    // slot fitted, whose geometry was just made.
+    void RefitData(int32_t fitted = -1);
     // The chart look's eye as it first is; the presets bring it back.
     void ResetChartEye();
     // Lets go of the device and its resources.

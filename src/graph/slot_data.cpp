@@ -155,9 +155,17 @@ void BuildDataGeometry(const SlotData& data, bool leftHanded, const DataFit& fit
     mapping.zNegated = !leftHanded;
     mapping.trianglesReversed = leftHanded;
     // (value - centre) / scale is within -1 .. 1 for every value clamped to
-    // the range; taken in halves for the same reason as above.
-    const double toBox[3] = {200 / mapping.scale[0], 200 / mapping.scale[1], 200 / mapping.scale[2]};
-    const double halfCentre[3] = {mapping.centre[0] / 2, mapping.centre[1] / 2, mapping.centre[2] / 2};
+    // the range; taken in halves for the same reason as above. A range
+    // narrower than 2^-500 is worked on multiplied by 2^600, a power of two
+    // that changes no digit: 200 / scale would be infinite below about
+    // 1e-306, and halving the smallest doubles loses their last bits. Such a
+    // range lies within 2^53 times its width of 0, so nothing overflows.
+    double boost[3], toBox[3], halfCentre[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        boost[axis] = mapping.scale[axis] < 0x1p-500 ? 0x1p600 : 1.0;
+        toBox[axis] = 200 / (mapping.scale[axis] * boost[axis]);
+        halfCentre[axis] = mapping.centre[axis] * boost[axis] / 2;
+    }
     // The range's ends, or none: an axis without a range has no finite value to clamp.
     double lowest[3], highest[3];
     for (int axis = 0; axis < 3; ++axis) {
@@ -182,9 +190,9 @@ void BuildDataGeometry(const SlotData& data, bool leftHanded, const DataFit& fit
             return;
         }
         // The chessboard's squares two cells on a side, as a script's.
-        v = {static_cast<float>((clamp(x, 0) / 2 - halfCentre[0]) * toBox[0]),
-             static_cast<float>((clamp(y, 1) / 2 - halfCentre[1]) * toBox[1]),
-             static_cast<float>((clamp(z, 2) / 2 - halfCentre[2]) * toBox[2] * zSign), 0.0f, 0.0f, 0.0f,
+        v = {static_cast<float>((clamp(x, 0) * boost[0] / 2 - halfCentre[0]) * toBox[0]),
+             static_cast<float>((clamp(y, 1) * boost[1] / 2 - halfCentre[1]) * toBox[1]),
+             static_cast<float>((clamp(z, 2) * boost[2] / 2 - halfCentre[2]) * toBox[2] * zSign), 0.0f, 0.0f, 0.0f,
              surface ? 0.5f * static_cast<float>(row) : 0.0f, surface ? 0.5f * static_cast<float>(column) : 0.0f};
     });
     // Room for every cell, segment or point, written in place and cut to

@@ -202,6 +202,9 @@ TEST(TalvexPlot, DataFiles) {
     std::ofstream(cloud) << "0 0 0\n1 2 3\n# a comment\n4 5 6\n";
     WriteNpy(f4, "<f4", "(3, 3)", Bytes<float>({0, 0, 0, 1, 1, 1, 2, 0, 1}));
     std::ofstream(xs) << "10 20 30\n";
+    // Spread past the largest double: the middle point is no neighbour of the first.
+    const std::string widest = Temp("widest.txt");
+    std::ofstream(widest) << "-1e308 0 0\n0 0 0\n1e308 1 0\n";
     const std::string mesh = Temp("mesh.obj");
     const struct {
         std::string arguments;
@@ -215,6 +218,7 @@ TEST(TalvexPlot, DataFiles) {
         {"--data " + i4 + " --data-x " + xs, 6, {10, 0, 1}},
         {"--points " + cloud, 3, {0, 0, 0}},
         {"--curve " + f4, 3, {0, 0, 0}},
+        {"--curve " + widest, 3, {-1e308, 0, 0}},
     };
     for (const auto& c : good) {
         const PlotRun run = Plot(c.arguments + " --mesh " + mesh + " " + Out());

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "control_fixture.h"
+#include "talvex_native.h"
 #include "common/graphics_device.h"
 #include "../../tools/common/chart_messages.h"
 
@@ -371,6 +372,38 @@ TEST_F(SizedControl, ADeviceThatTakesNeitherSizeIsLetGo) {
     EXPECT_EQ(TALVEX_SaveBMP(handle, "never.bmp"), TALVEX_E_FAIL) << "no success for a picture never drawn";
     EXPECT_EQ(TALVEX_ControlCalculate(handle), TALVEX_E_FAIL);
     EXPECT_EQ(Paint(), before) << "paints draw nothing";
+}
+
+// A host reads a data slot's geometry and its data back together (a mesh
+// export indexes one by the other): data whose buffers the device refuses is
+// refused whole, and data set without a device has its geometry all the same.
+TEST_F(NativeControl, DataTheDeviceHasNoRoomForChangesNothing) {
+    ASSERT_EQ(Init(), 0);
+    const std::vector<double> small(200 * 200, 1.0), large(300 * 300, 2.0), tiny(25, 3.0);
+    ASSERT_EQ(talvex_set_grid(handle, 0, 200, 200, small.data(), nullptr, nullptr, nullptr, 0), 0);
+    const auto expectKept = [&](int32_t columns, int32_t rows, bool drawn, const std::string& when) {
+        TalvexSlotGeometry geometry{};
+        TalvexSlotData data{};
+        ASSERT_EQ(talvex_get_slot_geometry(handle, 0, &geometry), 0);
+        ASSERT_EQ(talvex_get_slot_data(handle, 0, &data), 0);
+        EXPECT_EQ(data.columns, columns) << when;
+        EXPECT_EQ(data.rows, rows) << when;
+        EXPECT_EQ(geometry.vertexCount, columns * rows) << when << ": the geometry of the data kept";
+        EXPECT_EQ(control->Scene().slots[0].buffersFilled, drawn) << when;
+    };
+    talvex::soft::InjectedFaults()->failingBufferCreations = 1;
+    char why[128] = "";
+    EXPECT_EQ(talvex_set_grid(handle, 0, 300, 300, large.data(), nullptr, nullptr, why, sizeof why),
+              static_cast<int32_t>(0x8007000Eu));
+    EXPECT_STRNE(why, "") << "a sentence says why";
+    expectKept(200, 200, true, "buffers refused");
+
+    // Both resets refused: the device is let go.
+    talvex::soft::InjectedFaults()->resetResults = {talvex::kFail, talvex::kFail};
+    EXPECT_NE(TALVEX_ControlSize(handle, 330, 250), 0);
+    ASSERT_EQ(control->Scene().device, nullptr);
+    EXPECT_EQ(talvex_set_grid(handle, 0, 5, 5, tiny.data(), nullptr, nullptr, nullptr, 0), 0);
+    expectKept(5, 5, false, "without a device");
 }
 
 TEST_F(SizedControl, SnapshotOfAFrameTheLostDeviceDidNotDrawFails) {

@@ -162,7 +162,8 @@ TEST(SlotData, TheBoxFitsTheFiniteRangeAndTheMappingUndoesIt) {
         {kEqualAspect, {1, 1, 1}, {100, 50, 100}},
         {kHostZ, {1, 0.5, 0.5}, {100, 100, 100}},  // z 0 .. m: the last value's 2 m held at m
     };
-    for (const double magnitude : {1e-300, 1e-6, 1.0, 1e6, 1e300})
+    // Down to the smallest doubles, whose ranges 200 / scale cannot take.
+    for (const double magnitude : {1e-310, 1e-300, 1e-6, 1.0, 1e6, 1e300})
         for (const auto& c : cases)
             for (const bool leftHanded : {true, false}) {
                 SlotData grid = Grid(2, 2, {0, magnitude, kNan, 2 * magnitude});

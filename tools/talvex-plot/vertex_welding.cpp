@@ -16,7 +16,12 @@ using Cell = std::array<int64_t, 3>;
 // every index stays below about 1e9 whatever the magnitude; along an axis
 // of tolerance 0, the value's own bits (0.0 for -0.0), equal for equal values.
 int64_t CellIndex(double value, double lowest, double tolerance) {
-    if (tolerance > 0) return static_cast<int64_t>(std::floor((value - lowest) / tolerance));
+    if (tolerance > 0) {
+        // Values spread past the largest double are counted in halves.
+        const double offset = value - lowest;
+        return static_cast<int64_t>(
+            std::floor(std::isfinite(offset) ? offset / tolerance : (value / 2 - lowest / 2) / (tolerance / 2)));
+    }
     const double positiveZero = value + 0.0;
     int64_t bits = 0;
     std::memcpy(&bits, &positiveZero, sizeof bits);
@@ -58,7 +63,13 @@ std::pair<MeshPoint, MeshPoint> Extent(const std::vector<MeshPoint>& points) {
 MeshPoint WeldTolerance(const std::vector<MeshPoint>& points) {
     const auto [low, high] = Extent(points);
     if (low.x > high.x) return {0, 0, 0};
-    return {1e-9 * (high.x - low.x), 1e-9 * (high.y - low.y), 1e-9 * (high.z - low.z)};
+    // From -1e308 to 1e308 is more than a double holds: that side in halves,
+    // so that the tolerance stays finite (an infinite one welds a whole axis).
+    const auto part = [](double lowest, double highest) {
+        const double side = highest - lowest;
+        return std::isfinite(side) ? 1e-9 * side : 2e-9 * (highest / 2 - lowest / 2);
+    };
+    return {part(low.x, high.x), part(low.y, high.y), part(low.z, high.z)};
 }
 
 std::vector<int32_t> WeldVertices(const std::vector<MeshPoint>& points, const MeshPoint& tolerance) {
