@@ -20,10 +20,24 @@
     equalAspect: 44, textSize: 48, title: 56, axisNames: 312, axisNameSize: 64,
   };
   const LOOKS = {classic: 0, chart: 1};
+  const COORDINATES = {x: 0, y: 1, z: 2};
   const E_INVALIDARG = -2147024809;
   const WM_MBUTTONUP = 0x0208;
 
   let modulePromise = null;
+
+  // What a chart holds in the module: its control, its window and its
+  // picture's bytes (some 20 MB at 800 x 600 with four samples). The
+  // module's memory never shrinks and is shared by every chart of the page,
+  // so a chart the page drops without destroy() (a notebook cell run again,
+  // its output cleared) gives it back once the browser has collected it;
+  // nothing outside its canvas refers to a chart for that to happen.
+  function release(held) {
+    held.module._TALVEX_ControlDestroy(held.handle);
+    held.module._talvex_window_destroy(held.host);
+    held.module._free(held.pixels);
+  }
+  const dropped = typeof FinalizationRegistry === 'function' ? new FinalizationRegistry(release) : null;
 
   // The module, made once for every chart of the page.
   function loadModule() {
@@ -57,10 +71,17 @@
       this.height = canvas.height;
       this.host = module._talvex_window_create(this.width, this.height);
       this.handle = module._TALVEX_ControlCreate();
+      this.pixels = module._malloc(this.width * this.height * 4);
+      // The held record refers to the module, never to the chart.
+      this.held = {module, handle: this.handle, host: this.host, pixels: this.pixels};
       let code = module._TALVEX_ControlInit(this.handle, this.host, 0, 1);
       if (code === 0) code = module._TALVEX_ControlSize(this.handle, this.width, this.height);
-      if (code !== 0) throw new Error('the chart could not start: ' + this.sentence(code));
-      this.pixels = module._malloc(this.width * this.height * 4);
+      if (code !== 0) {
+        const sentence = this.sentence(code);
+        release(this.held);
+        throw new Error('the chart could not start: ' + sentence);
+      }
+      if (dropped !== null) dropped.register(this, this.held, this);
       this.context = canvas.getContext('2d');
       this.frameRequested = false;
       // While the mouse turns or zooms the chart it is drawn at
@@ -74,6 +95,19 @@
       // a slot, and the picture is to keep what it showed.
       this.goodScripts = ['', '', ''];
       this.listen();
+    }
+
+    // Gives the chart's memory in the module back and stops its mouse. The
+    // chart is then done with: the library refuses its calls (a handle of 0,
+    // never another chart's), and draw() returns its code.
+    destroy() {
+      if (this.handle === 0) return;
+      if (dropped !== null) dropped.unregister(this);
+      if (this.restTimer !== null) clearTimeout(this.restTimer);
+      this.restTimer = null;
+      this.unlisten();
+      release(this.held);
+      this.handle = this.host = this.pixels = 0;
     }
 
     // The library's sentence for a code.
@@ -93,6 +127,7 @@
     // Returns {ok, code, line, message}: line counts from 1, 0 when the
     // script compiled; a slot whose script fails keeps its last picture.
     setScript(slot, text) {
+      if (this.handle === 0) throw new Error('the chart was destroyed');
       const code = this.compile(slot, String(text));
       if (code !== 0) {
         const line = this.module._TALVEX_ControlScriptGetErrorLine(this.handle, slot) + 1;
@@ -137,6 +172,10 @@
         if (row.length !== columns) throw new Error('every row of z needs ' + columns + ' values');
         for (const value of row) flat.push(Number(value));
       });
+      // The library reads columns values of x and rows of y: shorter arrays
+      // would give it whatever lies beyond them in the module's memory.
+      if (x != null && x.length !== columns) throw new Error('x needs ' + columns + ' values, one a column');
+      if (y != null && y.length !== rows) throw new Error('y needs ' + rows + ' values, one a row');
       this.setData((why, size, arrays) => this.module._talvex_set_grid(
           this.handle, slot, columns, rows, arrays[0], arrays[1], arrays[2], why, size), [flat, x, y]);
     }
@@ -183,34 +222,50 @@
       this.redraw();
     }
 
-    // The style: look ('chart' or 'classic'), colorMap, title, labels
-    // (three names), samples (1 or 4), lighting, axes, colorBar,
-    // equalAspect. Fields not given keep their value. Throws with the
+    // The style: look ('chart' or 'classic'), colorMap, colorBy ('x', 'y'
+    // or 'z'), title, labels (three names), samples (1 or 4), textSize
+    // (pixels), lighting, axes, colorBar, equalAspect. Fields not given keep
+    // their value. Throws with the
     // library's reason, keeping the old style, for a value it refuses.
     setStyle(options) {
+      // Every field is checked before the record is made: the record has room
+      // for three names, and a throw must not leave it allocated.
+      const own = (table, key) => Object.prototype.hasOwnProperty.call(table, key);
+      if ('look' in options && !own(LOOKS, options.look)) {
+        throw new Error('a look is "chart" or "classic", not ' + options.look);
+      }
+      if ('colorBy' in options && !own(COORDINATES, options.colorBy)) {
+        throw new Error('colorBy is "x", "y" or "z", not ' + options.colorBy);
+      }
+      if ('labels' in options && !(Array.isArray(options.labels) && options.labels.length === 3)) {
+        throw new Error('labels takes three names (x, y, z), not ' + options.labels);
+      }
       this.rested();
       const m = this.module;
-      const style = m._malloc(STYLE.size);
-      m.HEAPU32[style >> 2] = STYLE.size;
-      m._talvex_get_style(this.handle, style);
-      const int = (offset, value) => { m.HEAP32[(style + offset) >> 2] = value ? Number(value) : 0; };
-      const string = (offset, value, size) => { m.stringToUTF8(String(value), style + offset, size); };
-      if ('look' in options) {
-        if (!(options.look in LOOKS)) throw new Error('a look is "chart" or "classic", not ' + options.look);
-        int(STYLE.look, LOOKS[options.look]);
+      const style = m._malloc(STYLE.size), why = m._malloc(256);
+      let code, reason;
+      try {
+        m.HEAPU32[style >> 2] = STYLE.size;
+        m._talvex_get_style(this.handle, style);
+        const int = (offset, value) => { m.HEAP32[(style + offset) >> 2] = value ? Number(value) : 0; };
+        const string = (offset, value, size) => { m.stringToUTF8(String(value), style + offset, size); };
+        if ('look' in options) int(STYLE.look, LOOKS[options.look]);
+        if ('colorMap' in options) string(STYLE.colorMap, options.colorMap, 16);
+        if ('colorBy' in options) int(STYLE.colorBy, COORDINATES[options.colorBy]);
+        // The library refuses a size outside what it draws, with its reason.
+        if ('textSize' in options) m.HEAPF64[(style + STYLE.textSize) >> 3] = Number(options.textSize);
+        if ('title' in options) string(STYLE.title, options.title, 256);
+        if ('labels' in options) options.labels.forEach((name, axis) =>
+          string(STYLE.axisNames + axis * STYLE.axisNameSize, name, STYLE.axisNameSize));
+        for (const field of ['samples', 'lighting', 'axes', 'colorBar', 'equalAspect']) {
+          if (field in options) int(STYLE[field], field === 'samples' ? options.samples : options[field] ? 1 : 0);
+        }
+        code = m._talvex_set_style(this.handle, style, why, 256);
+        reason = m.UTF8ToString(why);
+      } finally {
+        m._free(why);
+        m._free(style);
       }
-      if ('colorMap' in options) string(STYLE.colorMap, options.colorMap, 16);
-      if ('title' in options) string(STYLE.title, options.title, 256);
-      if ('labels' in options) options.labels.forEach((name, axis) =>
-        string(STYLE.axisNames + axis * STYLE.axisNameSize, name, STYLE.axisNameSize));
-      for (const field of ['samples', 'lighting', 'axes', 'colorBar', 'equalAspect']) {
-        if (field in options) int(STYLE[field], field === 'samples' ? options.samples : options[field] ? 1 : 0);
-      }
-      const why = m._malloc(256);
-      const code = m._talvex_set_style(this.handle, style, why, 256);
-      const reason = m.UTF8ToString(why);
-      m._free(why);
-      m._free(style);
       if (code !== 0) throw new Error(reason || this.sentence(code));
       this.redraw();
     }
@@ -277,7 +332,11 @@
 
     // Zoom in (a positive number of wheel notches) or out, 0.1 a notch.
     zoom(notches) {
-      for (let i = 0; i < Math.abs(notches); ++i) {
+      // The library keeps the zoom within 0.4 .. 2.0: one notch brings any
+      // zoom into that range, 16 more cross it, so more notches change
+      // nothing (and Infinity would never end).
+      const count = Math.min(Math.abs(notches), 32);
+      for (let i = 0; i < count; ++i) {
         // A wheel message's delta sits in the high word of its first parameter.
         this.module._TALVEX_ControlMouseWheel(this.handle, (notches > 0 ? 120 : -120) << 16, 0);
       }
@@ -362,27 +421,49 @@
     // A PNG of the picture, as a data URL.
     png() { return this.canvas.toDataURL('image/png'); }
 
+    // The page's own listeners (mousemove and mouseup of the window, so that a
+    // drag may leave the canvas) are there only during a drag: otherwise the
+    // window would keep every chart alive, dropped or not.
     listen() {
       let last = null;
-      this.canvas.addEventListener('mousedown', (event) => {
-        if (event.button === 0) last = {x: event.clientX, y: event.clientY};
-      });
-      global.addEventListener('mouseup', () => { last = null; });
-      global.addEventListener('mousemove', (event) => {
-        if (last === null) return;
+      const move = (event) => {
         const right = event.clientX - last.x, down = event.clientY - last.y;
         last = {x: event.clientX, y: event.clientY};
         if (right !== 0 || down !== 0) {
           this.moving();
           this.turn(right, down);
         }
-      });
-      this.canvas.addEventListener('wheel', (event) => {
+      };
+      const up = () => {
+        last = null;
+        global.removeEventListener('mousemove', move);
+        global.removeEventListener('mouseup', up);
+      };
+      const down = (event) => {
+        if (event.button !== 0) return;
+        if (last === null) {
+          global.addEventListener('mousemove', move);
+          global.addEventListener('mouseup', up);
+        }
+        last = {x: event.clientX, y: event.clientY};
+      };
+      const wheel = (event) => {
+        // A sideways scroll (deltaX alone) is the page's, not a zoom out.
+        if (event.deltaY === 0) return;
         event.preventDefault();
         this.moving();
         this.zoom(event.deltaY < 0 ? 1 : -1);
-      }, {passive: false});
-      this.canvas.addEventListener('dblclick', () => this.reset());
+      };
+      const reset = () => this.reset();
+      this.canvas.addEventListener('mousedown', down);
+      this.canvas.addEventListener('wheel', wheel, {passive: false});
+      this.canvas.addEventListener('dblclick', reset);
+      this.unlisten = () => {
+        up();
+        this.canvas.removeEventListener('mousedown', down);
+        this.canvas.removeEventListener('wheel', wheel, {passive: false});
+        this.canvas.removeEventListener('dblclick', reset);
+      };
     }
   }
 

@@ -26,6 +26,15 @@ def _web_file(name: str) -> str:
     raise FileNotFoundError("talvex: %s is in neither %s" % (name, " nor ".join(_WEB_DIRECTORIES)))
 
 
+def _script_json(value: Any) -> str:
+    """JSON to be placed inside a <script> element. A title, a name or a
+    script is the user's text: "</script>" in it would close the element and
+    let the rest run as the page's own, and "<!--" would change how the
+    browser reads the element. '<', '>' and '&' become escapes, which read as
+    the same characters in a JavaScript string; JSON has them nowhere else."""
+    return json.dumps(value).replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026")
+
+
 def _plain(values: Any) -> Any:
     """Numbers for JSON: a value that is not finite as null (a hole)."""
     if isinstance(values, list):
@@ -54,7 +63,8 @@ def interactive_html(chart: "Chart", data: Dict[int, Dict[str, Any]]) -> str:
     """The HTML of a live chart of chart's size, scripts, data (by slot) and style."""
     style = chart.style
     spec: Dict[str, Any] = {
-        "style": {"look": style.look, "colorMap": style.colormap, "title": style.title,
+        "style": {"look": style.look, "colorMap": style.colormap, "colorBy": style.color_by,
+                  "textSize": style.text_size, "title": style.title,
                   "labels": list(style.labels), "samples": style.samples, "lighting": style.lighting,
                   "axes": style.axes, "colorBar": style.colorbar, "equalAspect": style.equal_aspect},
         "scripts": [chart.script(slot) or "" for slot in range(3)],
@@ -92,7 +102,7 @@ def interactive_html(chart: "Chart", data: Dict[int, Dict[str, Any]]) -> str:
     chart.draw();
     chart.canvas.dataset.ready = 'yes';
   }).catch((error) => { document.getElementById('%s-error').textContent = String(error); });
-})();""" % (json.dumps(spec), element, element)
+})();""" % (_script_json(spec), element, element)
     return ('<div class="talvex-interactive"><canvas id="%s" width="%d" height="%d" style="cursor: grab"></canvas>'
             '<div id="%s-error" style="color: #b00020"></div>\n<script>\n%s\n</script>\n<script>\n%s\n</script>\n'
             '<script>\n%s\n</script></div>' % (element, chart.width, chart.height, element, module, chart_class, start))

@@ -1,5 +1,6 @@
 """chart.interactive(): the live chart in a notebook's output, computed and
 drawn by the browser. Its picture in headless Chromium is the chart's own."""
+import json
 import os
 import shutil
 import time
@@ -46,7 +47,37 @@ def test_the_html_holds_the_module_and_the_chart():
     assert isinstance(live, talvex.Interactive) and "z = x*y" in live._repr_html_()
 
 
-@pytest.mark.parametrize("make", [_chart, _classic])
+# Texts a user may give that the HTML must carry as text: each ends the
+# script element or opens a comment when written into it as it is.
+_HOSTILE = ["</script><script>document.title = 'ran';</script>", "<!-- <script>", "</SCRIPT >&amp;"]
+
+
+def _hostile() -> talvex.Chart:
+    chart = talvex.Chart(240, 180, style=talvex.Style(title=_HOSTILE[0], labels=tuple(_HOSTILE)))
+    chart.set_script(0, "z = sin(x)*cos(y)\n# " + _HOSTILE[0])
+    return chart
+
+
+def _styled() -> talvex.Chart:
+    """The style's fields that only the chart look draws: colour by x, a larger text."""
+    chart = talvex.Chart(240, 180, style=talvex.Style(title="Sized", color_by="x", text_size=24))
+    chart.set_script(0, "z = sin(x)*cos(y)")
+    return chart
+
+
+@pytest.mark.parametrize("text", _HOSTILE)
+def test_the_users_text_stays_inside_its_script(text):
+    with talvex.Chart(240, 180, style=talvex.Style(title=text, labels=(text, "y", "z"))) as chart:
+        chart.set_script(0, "z = x*y\n# " + text)
+        html = chart.interactive()._repr_html_()
+    assert html.lower().count("</script") == 3, "only the three elements' own ends"
+    assert "<!--" not in html
+    spec = html[html.index("const spec = ") + len("const spec = "):]
+    spec = json.loads(spec[:spec.index(";\n")])
+    assert spec["style"]["title"] == text and spec["style"]["labels"][0] == text and spec["scripts"][0].endswith(text)
+
+
+@pytest.mark.parametrize("make", [_chart, _classic, _hostile, _styled])
 def test_the_browser_draws_the_charts_own_picture(tmp_path, make):
     webdriver = pytest.importorskip("selenium.webdriver")
     if shutil.which("chromedriver") is None:

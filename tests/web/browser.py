@@ -27,7 +27,9 @@ def summary():
 
 def chromium():
     options = Options()
-    for argument in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"]:
+    # window.gc(): a test can have what a page dropped collected now.
+    for argument in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                     "--js-flags=--expose-gc"]:
         options.add_argument(argument)
     driver = webdriver.Chrome(options=options)
     driver.set_script_timeout(60)

@@ -18,7 +18,7 @@ import time
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
-from browser import canvas_rgb, check, chromium, serve, settle, summary, wait_for
+from browser import canvas_rgb, check, chromium, made_canvas_rgb, serve, settle, summary, wait_for
 
 WIDTH, HEIGHT = 800, 600
 
@@ -81,6 +81,19 @@ def main():
                               " cancelable: true}))", canvas)
         settle(driver)
         check(canvas_rgb(driver, canvas) != turned, "the wheel zooms")
+        # As many notches as the zoom's range takes, or more: the same picture, at once.
+        pictures = []
+        for notches in ["-20", "-1e9", "-Infinity", "20", "1e9", "Infinity"]:
+            pictures.append(made_canvas_rgb(driver, "const c = window.chart; c.zoom(Number(arguments[0])); c.draw();"
+                                            " return c.canvas;", notches))
+        check(pictures[0] == pictures[1] == pictures[2] != pictures[3] == pictures[4] == pictures[5],
+              "zooming out or in by 20, a billion or infinitely many notches: the same picture")
+        driver.execute_script("window.chart.reset(); window.chart.zoom(1); window.chart.draw()")
+        zoomed = canvas_rgb(driver, canvas)
+        kept = driver.execute_script("return arguments[0].dispatchEvent(new WheelEvent('wheel', {deltaX: 100,"
+                                     " bubbles: true, cancelable: true}))", canvas)
+        settle(driver)
+        check(kept and canvas_rgb(driver, canvas) == zoomed, "a sideways scroll is left to the page and zooms nothing")
         ActionChains(driver).double_click(canvas).perform()
         settle(driver)
         check(canvas_rgb(driver, canvas) == before, "a double click brings the first view back")
@@ -103,6 +116,54 @@ def main():
         refused = driver.execute_script(
             "try { window.chart.setGrid(2, [[NaN, NaN], [NaN, NaN]]); return ''; } catch (e) { return e.message; }")
         check("nothing to draw" in refused, "data without a finite point is refused: " + refused)
+        for x, y, expected in [([0, 1], None, "x needs 3 values"), ([0, 1, 2, 3], None, "x needs 3 values"),
+                               (None, [5], "y needs 2 values"), ([0, 1, 2], [5, 6], "taken")]:
+            told = driver.execute_script(
+                "try { window.chart.setGrid(2, [[1, 2, 3], [4, 5, 6]], arguments[0], arguments[1]); return 'taken'; }"
+                " catch (e) { return e.message; }", x, y)
+            check(told.startswith(expected), "a grid of 3 x 2 with x %s and y %s: %s" % (x, y, told))
+        # Styles refused before the module is touched: the record has room for
+        # three names, and no refusal leaves memory behind.
+        for style, expected in [({"labels": ["x", "y", "z", "W" * 63, "V" * 63]}, "labels takes three names"),
+                                ({"labels": "xyz"}, "labels takes three names"),
+                                ({"look": "toString"}, "a look is"), ({"colorBy": "w"}, "colorBy is")]:
+            told = driver.execute_script(
+                "const m = window.chart.module, before = m.HEAP8.length; let told = 'taken';"
+                "for (let i = 0; i < 20000; ++i) {"
+                "  try { window.chart.setStyle(arguments[0]); } catch (e) { told = e.message; } }"
+                "window.chart.setScript(1, 'z = x - y');"
+                "return [told, m.HEAP8.length - before, window.chart.draw()];", style)
+            check(told[0].startswith(expected) and told[1] == 0 and told[2] == 0,
+                  "style %s refused 20000 times: %s, memory grown by %d bytes, drawn after: %d"
+                  % (str(style)[:40], told[0][:40], told[1], told[2]))
+
+        # Charts made and then destroyed, or dropped by the page with their
+        # canvas, give the module's memory back: each holds some 20 MB, and
+        # 120 of them would take the module past its 2 GB.
+        grown = driver.execute_async_script(
+            "const done = arguments[arguments.length - 1], m = window.chart.module, before = m.HEAP8.length;"
+            "const pause = () => new Promise((resolve) => setTimeout(resolve, 20));"
+            "(async () => {"
+            "  for (let i = 0; i < 120; ++i) {"
+            "    const c = document.createElement('canvas'); c.width = 800; c.height = 600;"
+            "    document.body.appendChild(c);"
+            "    const chart = await TalvexChart.create(c, {scripts: ['z = x*y']});"
+            "    if (i % 2 === 1 && chart.destroy) chart.destroy();"
+            "    c.remove();"
+            "    if (i % 8 === 7) { window.gc(); await pause(); }"
+            "  }"
+            "  window.chart.setScript(1, 'z = x + y');"
+            "  return [(m.HEAP8.length - before) / 1048576, window.chart.draw()];"
+            "})().then(done, (error) => done([String(error), -1]));")
+        check(grown[1] == 0 and grown[0] < 400, "120 charts made and destroyed or dropped at 800 x 600: the module"
+              " grew by %s MB and still draws" % grown[0])
+        destroyed = driver.execute_async_script(
+            "const done = arguments[arguments.length - 1], c = document.createElement('canvas');"
+            "TalvexChart.create(c, {}).then((chart) => { chart.destroy(); chart.destroy();"
+            "  try { chart.setScript(0, 'z = x'); done('taken'); } catch (e) { done(e.message + ', ' + chart.draw()); }"
+            "}, (error) => done(String(error)));")
+        check(destroyed.startswith("the chart was destroyed, -"), "a destroyed chart refuses what it is asked: "
+              + destroyed)
 
         # The speed of turning three 100 x 100 surfaces in the chart style.
         driver.execute_script(
