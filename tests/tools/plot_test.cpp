@@ -196,6 +196,8 @@ TEST(TalvexPlot, DataFiles) {
                       i4 = Temp("i4.npy"), cloud = Temp("cloud.txt"), f4 = Temp("f4.npy"), xs = Temp("x.txt");
     std::ofstream(matrix) << "# heights\n0.1 2 3\n4 nan 6\n\n7 8 1e-300\n";
     std::ofstream(csv) << "1,2,3\r\n4,,6\r\n";
+    const std::string cr = Temp("cr.txt");
+    std::ofstream(cr) << "1 2 3\r4 5 6\r";
     std::ofstream(nonuniform) << "# nonuniform matrix\n3 0 1 5\n-1 1 2 3\n1 4 5 6\n";
     WriteNpy(f8, "<f8", "(2, 2)", Bytes<double>({1, 2, 3, 4}));
     WriteNpy(i4, "<i4", "(2, 3)", Bytes<int32_t>({1, 2, 3, 4, 5, 6}));
@@ -213,6 +215,7 @@ TEST(TalvexPlot, DataFiles) {
     } good[] = {
         {"--data " + matrix, 8, {0, 0, 0.1}},  // the hole left out
         {"--data " + csv, 5, {0, 0, 1}},
+        {"--data " + cr, 6, {0, 0, 1}},
         {"--data " + nonuniform, 6, {0, -1, 1}},
         {"--data " + f8, 4, {0, 0, 1}},
         {"--data " + i4 + " --data-x " + xs, 6, {10, 0, 1}},
@@ -243,13 +246,16 @@ TEST(TalvexPlot, DataFiles) {
     EXPECT_NE(text.find("p 442\np 443\np 444", cloudAt), std::string::npos) << "the cloud's points after slot 0's 21 x 21";
 
     const std::string word = Temp("word.txt"), ragged = Temp("ragged.txt"), fortran = Temp("fortran.npy"),
-                      cube = Temp("cube.npy"), text4 = Temp("four.txt"), holes = Temp("holes.txt");
+                      cube = Temp("cube.npy"), text4 = Temp("four.txt"), holes = Temp("holes.txt"), nul = Temp("nul.txt");
     std::ofstream(word) << "1 2 3\n4 five 6\n";
     std::ofstream(ragged) << "1 2 3\n4 5\n";
+    const std::string crRagged = Temp("cr_ragged.txt");
+    std::ofstream(crRagged) << "1 2 3\r\n4 5 6\r7 8\r";
     WriteNpy(fortran, "<f8", "(2, 2)", Bytes<double>({1, 2, 3, 4}), true);
     WriteNpy(cube, "<f8", "(1, 1, 1)", Bytes<double>({1}));
     std::ofstream(text4) << "1 2 3 4\n";
     std::ofstream(holes) << "nan nan\nnan nan\n";
+    std::ofstream(nul) << std::string("1 2 3\n4 \0 6\n", 12);
     const struct {
         std::string arguments;
         int status;
@@ -257,6 +263,7 @@ TEST(TalvexPlot, DataFiles) {
     } bad[] = {
         {"--data " + word, 2, word + ", line 2, column 3: 'five' is not a number"},
         {"--data " + ragged, 2, ragged + ": line 2 has 2 values, the rows above 3"},
+        {"--data " + crRagged, 2, crRagged + ": line 3 has 2 values, the rows above 3"},
         {"--data " + fortran, 2, "Fortran order"},
         {"--data " + cube, 2, "a .npy of 3 dimensions"},
         {"--data " + Temp("missing.txt"), 2, "cannot read"},
@@ -264,6 +271,7 @@ TEST(TalvexPlot, DataFiles) {
         {"--data " + matrix + " --data-x " + cloud, 1, "9 values for the 3 columns"},
         {"--data-x " + xs + " --data " + matrix, 2, "--data-x follows the --data it gives coordinates to"},
         {"--data " + holes, 1, "has nothing to draw"},
+        {"--data " + nul, 2, nul + " is a binary file (it holds a NUL byte)"},
     };
     for (const auto& c : bad) {
         const PlotRun run = Plot(c.arguments + " " + Out());
@@ -277,7 +285,9 @@ TEST(TalvexPlot, BadCommandLines) {
                                   "--background red -o x.bmp", "--bogus -o x.bmp", "missing-file.txt -o x.bmp",
                                   "-e 'z=1' -e 'z=1' -e 'z=1' -e 'z=1' -o x.bmp", "--size 16385x8 -o x.bmp",
                                   "--size 16384x8 --samples 4 -o x.bmp", "--colormap jet -o x.bmp",
-                                  "--style fancy -o x.bmp", "--azimuth 30 --style classic -o x.bmp"}) {
+                                  "--style fancy -o x.bmp", "--azimuth 30 --style classic -o x.bmp",
+                                  "--size 4294967297x240 -o x.bmp", "--turn 4294967297,0 -o x.bmp",
+                                  "--background -FFFFF -o x.bmp", "--point-color 0x00FF -o x.bmp"}) {
         const PlotRun run = Plot(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_FALSE(run.errors.empty()) << arguments;

@@ -38,11 +38,13 @@ std::string ReadText(const std::string& path, const std::string& text, DataTable
     size_t lineStart = 0;
     int line = 0;
     while (lineStart < text.size()) {
-        const size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
+        // A line ends with LF, CR LF or a CR alone (as some spreadsheets still
+        // save): a CR taken for part of a row would join two rows into one
+        // field and put a bare CR into the message that names it.
+        const size_t lineEnd = std::min(text.find_first_of("\r\n", lineStart), text.size());
         std::string row = text.substr(lineStart, lineEnd - lineStart);
-        lineStart = lineEnd + 1;
+        lineStart = lineEnd + (text.compare(lineEnd, 2, "\r\n") == 0 ? 2 : 1);
         ++line;
-        if (!row.empty() && row.back() == '\r') row.pop_back();
         if (const size_t hash = row.find('#'); hash != std::string::npos) {
             if (table.rows == 0 && Lower(row.substr(hash)).find("nonuniform matrix") != std::string::npos)
                 table.nonuniform = true;
@@ -166,5 +168,10 @@ std::string ReadDataTable(const std::string& path, DataTable& table) {
     table = DataTable{};
     std::string bytes, reason;
     if (!ReadTextFile(path, bytes, &reason)) return "cannot read " + path + ": " + reason;
-    return EndsWith(Lower(path), ".npy") ? ReadNpy(path, bytes, table) : ReadText(path, bytes, table);
+    if (EndsWith(Lower(path), ".npy")) return ReadNpy(path, bytes, table);
+    // strtod stops at a NUL byte: "5\0x" would be read as 5 and a lone NUL as
+    // 0, so a binary file (or UTF-16 text) would be drawn as numbers it does
+    // not hold.
+    if (bytes.find('\0') != std::string::npos) return path + " is a binary file (it holds a NUL byte), not a table of numbers";
+    return ReadText(path, bytes, table);
 }

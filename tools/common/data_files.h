@@ -1,7 +1,7 @@
 // Tables of numbers for a chart's data, from files as the tools take them:
-// text (values separated by white space or commas, one row a line, '#'
-// comments, "nan" or an empty field for a hole) or numpy's .npy (float64,
-// float32 or integers, C order).
+// text (values separated by white space or commas, one row a line ending in
+// LF, CR LF or CR, '#' comments, "nan" or an empty field for a hole) or
+// numpy's .npy (float64, float32 or integers, C order).
 #pragma once
 
 #include <cstdint>

@@ -110,6 +110,10 @@ struct Options {
 
 bool ParseColor(const char* text, uint32_t& color) {
     if (std::strlen(text) != 6) return false;
+    // Six hex digits and nothing else: strtoul alone would also take a sign
+    // ("-FFFFF" wraps to 0xFFF00001), a "0x" or leading white space.
+    for (int i = 0; i < 6; ++i)
+        if (std::isxdigit(static_cast<unsigned char>(text[i])) == 0) return false;
     char* end = nullptr;
     const unsigned long value = std::strtoul(text, &end, 16);
     if (end == nullptr || *end != '\0') return false;
