@@ -246,7 +246,9 @@ TALVEX_NATIVE_API int32_t talvex_render_picture(int32_t handle, uint32_t *pixels
  * further (the azimuth in the chart look, the turn about the vertical axis in
  * the classic one), 6 hundredths of a second apart; one palette of 256
  * colours chosen from all frames, Floyd-Steinberg dithered. The view is left
- * as it was. The file is replaced whole or left as it was.
+ * as it was. The file is replaced whole or left as it was. Memory: up to
+ * 256 MB of frames are kept while the palette is chosen, the others drawn
+ * a second time for the file.
  * Returns 0; E_FAIL for an invalid handle or a control without a device;
  * E_POINTER for a null path; E_INVALIDARG (0x80070057) for frames outside
  * 1 .. 720; E_ACCESSDENIED (0x80070005) when the file cannot be written;

@@ -45,15 +45,19 @@ int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
 
 }  // namespace
 
-std::vector<uint32_t> ChoosePalette(const std::vector<GifFrame>& frames) {
-    std::vector<uint64_t> count(32768, 0);
-    std::vector<std::array<uint64_t, 3>> sum(32768, {0, 0, 0});
-    for (const GifFrame& frame : frames)
-        for (uint32_t pixel : frame.pixels) {
-            const uint32_t cell = ((pixel >> 9) & 0x7C00) | ((pixel >> 6) & 0x3E0) | ((pixel >> 3) & 0x1F);
-            ++count[cell];
-            for (int c = 0; c < 3; ++c) sum[cell][static_cast<size_t>(c)] += static_cast<uint64_t>(Channel(pixel, c));
-        }
+ColorHistogram::ColorHistogram() : count_(32768, 0), sum_(32768, {0, 0, 0}) {}
+
+void ColorHistogram::Add(const std::vector<uint32_t>& pixels) {
+    for (uint32_t pixel : pixels) {
+        const uint32_t cell = ((pixel >> 9) & 0x7C00) | ((pixel >> 6) & 0x3E0) | ((pixel >> 3) & 0x1F);
+        ++count_[cell];
+        for (int c = 0; c < 3; ++c) sum_[cell][static_cast<size_t>(c)] += static_cast<uint64_t>(Channel(pixel, c));
+    }
+}
+
+std::vector<uint32_t> ColorHistogram::Palette() const {
+    const std::vector<uint64_t>& count = count_;
+    const std::vector<std::array<uint64_t, 3>>& sum = sum_;
     std::vector<Box> boxes(1);
     for (uint32_t cell = 0; cell < 32768; ++cell)
         if (count[cell] > 0) boxes[0].cells.push_back(cell);
@@ -95,7 +99,8 @@ std::vector<uint32_t> ChoosePalette(const std::vector<GifFrame>& frames) {
     return palette;
 }
 
-std::vector<uint8_t> DitherFrame(const GifFrame& frame, const std::vector<uint32_t>& palette) {
+std::vector<uint8_t> DitherFrame(const std::vector<uint32_t>& pixels, int32_t width, int32_t height,
+                                 const std::vector<uint32_t>& palette) {
     // The nearest colour of each histogram cell, found once.
     std::vector<int16_t> nearest(32768, -1);
     const auto closest = [&](int r, int g, int b) {
@@ -115,14 +120,13 @@ std::vector<uint8_t> DitherFrame(const GifFrame& frame, const std::vector<uint32
         }
         return nearest[cell];
     };
-    const int width = frame.width, height = frame.height;
     std::vector<uint8_t> indices(static_cast<size_t>(width) * static_cast<size_t>(height));
     // The error carried to this row and the next, in sixteenths, per channel.
     std::vector<std::array<int, 3>> here(static_cast<size_t>(width) + 2), next(static_cast<size_t>(width) + 2);
     for (int y = 0; y < height; ++y) {
         std::fill(next.begin(), next.end(), std::array<int, 3>{0, 0, 0});
         for (int x = 0; x < width; ++x) {
-            const uint32_t pixel = frame.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+            const uint32_t pixel = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
             int wanted[3];
             for (int c = 0; c < 3; ++c)
                 wanted[c] = std::clamp(Channel(pixel, c) + here[static_cast<size_t>(x) + 1][static_cast<size_t>(c)] / 16, 0, 255);
@@ -141,7 +145,8 @@ std::vector<uint8_t> DitherFrame(const GifFrame& frame, const std::vector<uint32
     return indices;
 }
 
-std::vector<uint8_t> EncodeAnimatedGif(const std::vector<GifFrame>& frames, int delayHundredths,
+std::vector<uint8_t> EncodeAnimatedGif(int32_t width, int32_t height, int32_t count, const FrameSource& frame,
+                                       const std::vector<uint32_t>& palette, int delayHundredths,
                                        std::string* reason) {
     std::vector<uint8_t> bytes;
     const auto fail = [&](const std::string& why, GifFileType* gif) {
@@ -152,8 +157,8 @@ std::vector<uint8_t> EncodeAnimatedGif(const std::vector<GifFrame>& frames, int 
         if (reason != nullptr) *reason = why;
         return std::vector<uint8_t>();
     };
-    if (frames.empty()) return fail("no frame to write", nullptr);
-    const std::vector<uint32_t> palette = ChoosePalette(frames);
+    if (count < 1) return fail("no frame to write", nullptr);
+    if (palette.size() != 256) return fail("a palette of 256 colours is needed", nullptr);
     int error = 0;
     // Into memory: the file is then written whole or not at all.
     GifFileType* gif = EGifOpen(&bytes, AppendBytes, &error);
@@ -164,7 +169,6 @@ std::vector<uint8_t> EncodeAnimatedGif(const std::vector<GifFrame>& frames, int 
         colors[i] = {static_cast<GifByteType>(Channel(palette[i], 0)), static_cast<GifByteType>(Channel(palette[i], 1)),
                      static_cast<GifByteType>(Channel(palette[i], 2))};
     ColorMapObject* map = GifMakeMapObject(256, colors);
-    const int width = frames[0].width, height = frames[0].height;
     const bool screen = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
     GifFreeMapObject(map);
     if (!screen) return fail(GifErrorString(gif->Error), gif);
@@ -174,14 +178,18 @@ std::vector<uint8_t> EncodeAnimatedGif(const std::vector<GifFrame>& frames, int 
         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_OK || EGifPutExtensionBlock(gif, 3, loop) != GIF_OK ||
         EGifPutExtensionTrailer(gif) != GIF_OK)
         return fail(GifErrorString(gif->Error), gif);
-    for (const GifFrame& frame : frames) {
-        if (frame.width != width || frame.height != height) return fail("frames of different sizes", gif);
+    std::vector<uint32_t> pixels;
+    for (int32_t f = 0; f < count; ++f) {
+        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        if (!frame(f, pixels)) return fail("frame " + std::to_string(f) + " could not be had", gif);
+        if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+            return fail("frames of different sizes", gif);
         GraphicsControlBlock control{};
         control.DelayTime = delayHundredths;
         control.TransparentColor = NO_TRANSPARENT_COLOR;
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
-        std::vector<uint8_t> indices = DitherFrame(frame, palette);
+        std::vector<uint8_t> indices = DitherFrame(pixels, width, height, palette);
         if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
             EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) != GIF_OK)
             return fail(GifErrorString(gif->Error), gif);

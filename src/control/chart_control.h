@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -130,6 +131,9 @@ public:
     // One full turn about the height axis as an animated GIF of so many
     // frames (native platform with giflib only; control/turntable.cpp).
     Result SaveTurntable(const char* path, int32_t frames);
+    // The same, keeping at most keptBytes of frames between choosing the
+    // palette and writing the file and drawing the others again.
+    Result SaveTurntable(const char* path, int32_t frames, size_t keptBytes);
 
     // Window (control/window_procedure.cpp).
     Result Move(int32_t x, int32_t y, int32_t newWidth, int32_t newHeight, bool repaint);

@@ -3,6 +3,11 @@
 // written whole or not at all.
 #include "control/chart_control.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 #if defined(TALVEX_HAVE_GIF)
 #include "common/file_replace.h"
 #include "common/gif_file.h"
@@ -14,10 +19,19 @@ namespace {
 
 // Up to two turntable frames a degree; more would only make the file larger.
 constexpr int32_t kMostTurntableFrames = 720;
+// The palette is chosen from every frame before the first is written, so a
+// frame is needed twice. Frames are kept between the two while they take no
+// more than this; the others are drawn again (the same picture: the same
+// view), so that 720 frames of 1920 x 1080 do not ask for 6 GB.
+constexpr size_t kKeptFrameBytes = size_t{256} << 20;
 
 }  // namespace
 
 Result ChartControl::SaveTurntable(const char* path, int32_t frames) {
+    return SaveTurntable(path, frames, kKeptFrameBytes);
+}
+
+Result ChartControl::SaveTurntable(const char* path, int32_t frames, size_t keptBytes) {
     if (scene_.device == nullptr) return kFail;
     if (path == nullptr) return kPointer;
     if (frames < 1 || frames > kMostTurntableFrames) return kInvalidArgument;
@@ -28,23 +42,41 @@ Result ChartControl::SaveTurntable(const char* path, int32_t frames) {
     // the vertical axis in the classic one: about the height axis in both.
     double first = 0, second = 0, third = 0;
     GetAnglesInDegrees(first, second, third);
-    std::vector<render::GifFrame> pictures(static_cast<size_t>(frames));
+    const int32_t width = width_, height = height_;
+    const size_t frameBytes = std::max<size_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 1);
+    const auto keptCount = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(frames), keptBytes / frameBytes));
+    std::vector<std::vector<uint32_t>> kept(static_cast<size_t>(keptCount));
+    const auto draw = [&](int32_t f, std::vector<uint32_t>& pixels) {
+        pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        const Result turned = SetAnglesInDegrees(first, second + 360.0 * f / frames, third);
+        return turned == kOk ? DrawPicture(pixels.data(), width, height) : turned;
+    };
+    render::ColorHistogram histogram;
+    std::vector<uint32_t> pixels;
     Result result = kOk;
     for (int32_t f = 0; f < frames && result == kOk; ++f) {
-        render::GifFrame& picture = pictures[static_cast<size_t>(f)];
-        picture.width = width_;
-        picture.height = height_;
-        picture.pixels.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
-        result = SetAnglesInDegrees(first, second + 360.0 * f / frames, third);
-        if (result == kOk) result = DrawPicture(picture.pixels.data(), width_, height_);
+        std::vector<uint32_t>& picture = f < keptCount ? kept[static_cast<size_t>(f)] : pixels;
+        result = draw(f, picture);
+        if (result == kOk) histogram.Add(picture);
+    }
+    std::vector<uint8_t> file;
+    if (result == kOk) {
+        file = render::EncodeAnimatedGif(width, height, frames, [&](int32_t f, std::vector<uint32_t>& out) {
+            if (f < keptCount) {
+                out = std::move(kept[static_cast<size_t>(f)]);  // given back as the file grows
+                return true;
+            }
+            result = draw(f, out);
+            return result == kOk;
+        }, histogram.Palette(), kTurntableDelay);
     }
     // The view as it was, whatever happened.
     SetAnglesInDegrees(first, second, third);
     if (result != kOk) return result;
-    const std::vector<uint8_t> file = render::EncodeAnimatedGif(pictures, kTurntableDelay);
     if (file.empty()) return kOutOfMemory;
     return render::WriteWholeFile(path, file);
 #else
+    (void)keptBytes;
     return kNotAvailable;
 #endif
 }

@@ -1,7 +1,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "control_fixture.h"
 #include "common/graphics_device.h"
@@ -271,3 +277,33 @@ TEST_F(Picture, PictureOfALostDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// A turntable's frames are needed twice, for its palette and for its file:
+// those not kept between the two are drawn again, and the file comes out the
+// same byte for byte however many were kept.
+TEST_F(NativeControl, TurntableFramesDrawnAgainGiveTheSameFile) {
+    ASSERT_EQ(Init(), 0);
+    ASSERT_EQ(TALVEX_ControlSize(handle, 64, 48), 0);
+    ASSERT_EQ(SetScript(0, "z = sin(x)*cos(y)"), 0);
+    ASSERT_EQ(TALVEX_ControlCalculate(handle), 0);
+    const size_t frameBytes = 64 * 48 * 4;
+    std::vector<std::string> files;
+    for (const size_t kept : {SIZE_MAX, size_t{0}, 2 * frameBytes}) {
+        const std::string path = ::testing::TempDir() + "talvex_turntable_" + std::to_string(files.size()) + ".gif";
+        ASSERT_EQ(control->SaveTurntable(path.c_str(), 5, kept), 0) << kept << " bytes kept";
+        files.push_back(FileBytes(path));
+        std::remove(path.c_str());
+    }
+    ASSERT_GT(files[0].size(), 100u);
+    EXPECT_TRUE(files[1] == files[0]) << "every frame drawn again";
+    EXPECT_TRUE(files[2] == files[0]) << "two frames kept, three drawn again";
+}
