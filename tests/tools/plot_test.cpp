@@ -253,6 +253,8 @@ TEST(TalvexPlot, DataFiles) {
     std::ofstream(crRagged) << "1 2 3\r\n4 5 6\r7 8\r";
     WriteNpy(fortran, "<f8", "(2, 2)", Bytes<double>({1, 2, 3, 4}), true);
     WriteNpy(cube, "<f8", "(1, 1, 1)", Bytes<double>({1}));
+    const std::string negative = Temp("negative.npy");
+    WriteNpy(negative, "<f8", "(-2, 2)", Bytes<double>({1, 2, 3, 4}));
     std::ofstream(text4) << "1 2 3 4\n";
     std::ofstream(holes) << "nan nan\nnan nan\n";
     std::ofstream(nul) << std::string("1 2 3\n4 \0 6\n", 12);
@@ -266,6 +268,7 @@ TEST(TalvexPlot, DataFiles) {
         {"--data " + crRagged, 2, crRagged + ": line 3 has 2 values, the rows above 3"},
         {"--data " + fortran, 2, "Fortran order"},
         {"--data " + cube, 2, "a .npy of 3 dimensions"},
+        {"--data " + negative, 2, "a .npy whose shape has a negative side"},
         {"--data " + Temp("missing.txt"), 2, "cannot read"},
         {"--points " + text4, 1, "4 values a row; x y z rows have 3"},
         {"--data " + matrix + " --data-x " + cloud, 1, "9 values for the 3 columns"},

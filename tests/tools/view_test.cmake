@@ -36,6 +36,13 @@ if(NOT result EQUAL 1 OR NOT errors MATCHES "talvex-view: script 2 is empty")
   message(FATAL_ERROR "a blank script at the start: status ${result}, said: ${errors}")
 endif()
 
+# A style the library refuses is a wrong command line: status 2, as talvex-plot's.
+execute_process(COMMAND ${xvfb} ${VIEWER} -e "z = 1" --colormap jet
+                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 2 OR NOT errors MATCHES "talvex-view: unknown colour map 'jet'")
+  message(FATAL_ERROR "a colour map the library refuses: status ${result}, said: ${errors}")
+endif()
+
 # Without a display the viewer says so and ends, rather than running unseen.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER
                   ${VIEWER} -e "z = 1"

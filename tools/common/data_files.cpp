@@ -117,6 +117,8 @@ std::string ReadNpy(const std::string& path, const std::string& bytes, DataTable
     descr = quote == std::string::npos ? "" : descr.substr(quote + 1, descr.find('\'', quote + 1) - quote - 1);
     std::string shape = field("shape");
     shape = shape.substr(0, shape.find(')'));
+    // A side below 0 is no shape numpy writes: the file says nothing to go by.
+    if (shape.find('-') != std::string::npos) return path + ": a .npy whose shape has a negative side";
     std::vector<long long> sides;
     for (size_t at = shape.find('('); at != std::string::npos && at < shape.size();) {
         ++at;

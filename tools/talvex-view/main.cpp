@@ -140,15 +140,15 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Viewer viewer;
-        std::string problem = viewer.Start(scripts, width, height);
-        if (problem.empty() && viewer.Chart() != 0) {
-            problem = ApplyStyleOptions(viewer.Chart(), look);
-            if (!problem.empty()) problem = "talvex-view: " + problem;
-        }
+        const std::string problem = viewer.Start(scripts, width, height);
         if (!problem.empty()) {
             // A script that does not compile is reported as talvex-plot does.
             std::fprintf(stderr, "%s\n", problem.c_str());
             status = 1;
+        } else if (viewer.Chart() != 0) {
+            // A style the library refuses is a wrong command line, as in talvex-plot.
+            if (const std::string refused = ApplyStyleOptions(viewer.Chart(), look); !refused.empty())
+                status = Fail(refused);
         }
         Uint32 reported = SDL_GetTicks();
         Viewer::DrawStats before;

@@ -6,6 +6,7 @@
 #include "../common/chart_messages.h"
 #include "../common/data_options.h"
 #include "../common/picture_files.h"
+#include "../common/staged_files.h"
 #include "talvex_native.h"
 #include "talvex_window.h"
 
@@ -345,5 +346,10 @@ bool Viewer::SavePicture(const std::string& path) const {
     file.width = pictureWidth_;
     file.height = pictureHeight_;
     file.pixels = picture_;
-    return WritePng(path, file);
+    // Written beside the file and renamed over it, as talvex-plot's outputs
+    // are: a write that fails (a full disk) leaves the picture saved before.
+    StagedFiles staged;
+    std::string reason;
+    const std::string beside = staged.Stage(path, reason);
+    return !beside.empty() && WritePng(beside, file) && staged.Commit(reason).empty();
 }
