@@ -17,8 +17,9 @@ endif()
 
 # Data in place of a script, read again when its file changes.
 file(WRITE ${WORK}/heights.txt "0 1 0\n1 2 1\n0 1 0\n")
+file(WRITE ${WORK}/columns.txt "0 1 2\n")
 execute_process(COMMAND ${xvfb} ${VIEWER} --size 640x480 --samples ${SAMPLES} --data heights.txt
-                        --test-script ${DATA_SCRIPT}
+                        --data-x columns.txt --test-script ${DATA_SCRIPT}
                 WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the viewer's test script on data failed (${result})")

@@ -16,9 +16,6 @@ const int32_t kChartId = 1;
 const int32_t kShow = 5;  // SW_SHOW
 const char* const kSavedPicture = "talvex-view.png";
 
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 // The button's message pair and key code.
 struct ButtonMessages {
@@ -80,11 +77,7 @@ std::string Viewer::Start(const std::vector<ScriptSource>& scripts, int width, i
                                         : SetChartData(chart_, static_cast<int32_t>(i), slot.source, unreadable);
         if (!problem.empty()) return slot.source.data.empty() ? problem : "talvex-view: " + problem;
         slot.goodText = slot.source.text;
-        struct stat status {};
-        if (slot.source.file && stat(slot.source.name.c_str(), &status) == 0) {
-            slot.modified = status.st_mtim;
-            slot.size = status.st_size;
-        }
+        if (slot.source.file) Stamps(slot.source, slot.stamps);
         slots_.push_back(slot);
     }
 
@@ -208,15 +201,24 @@ void Viewer::OnResize(int width, int height) {
     TALVEX_ControlInvalidate(chart_, nullptr, 0);
 }
 
+bool Viewer::Stamps(const ScriptSource& source, std::vector<FileStamp>& stamps) {
+    stamps.clear();
+    for (const std::string* name : {&source.name, &source.dataX, &source.dataY}) {
+        if (name->empty()) continue;
+        struct stat status {};
+        if (stat(name->c_str(), &status) != 0) return false;
+        stamps.push_back({status.st_mtim, status.st_size});
+    }
+    return true;
+}
+
 void Viewer::ReloadChangedFiles() {
     bool changed = false;
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& slot = slots_[i];
-        struct stat status {};
-        if (!slot.source.file || stat(slot.source.name.c_str(), &status) != 0) continue;
-        if (SameTime(status.st_mtim, slot.modified) && status.st_size == slot.size) continue;
-        slot.modified = status.st_mtim;
-        slot.size = status.st_size;
+        std::vector<FileStamp> stamps;
+        if (!slot.source.file || !Stamps(slot.source, stamps) || stamps == slot.stamps) continue;
+        slot.stamps = stamps;
         if (!slot.source.data.empty()) {
             // Data read again; data that no longer reads leaves the slot as it was.
             bool unreadable = false;

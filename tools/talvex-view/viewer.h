@@ -51,13 +51,26 @@ public:
     const DrawStats& Stats() const { return stats_; }
 
 private:
+    struct FileStamp {
+        struct timespec modified {};
+        off_t size = -1;
+        bool operator==(const FileStamp& other) const {
+            return modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+                   size == other.size;
+        }
+    };
+    // The stamps of a source's files; false when one of them is not there
+    // (an editor between removing a file and writing it anew).
+    static bool Stamps(const ScriptSource& source, std::vector<FileStamp>& stamps);
+
     struct Slot {
         ScriptSource source;
         std::string goodText;  // the last text that compiled
         std::string problem;   // the report of the text on disk, when it does not compile
         std::string calculationProblem;  // what the last calculation failed on
-        struct timespec modified{};
-        off_t size = -1;
+        // When the slot's files (a grid's coordinate files too) were last
+        // seen changed, and their sizes.
+        std::vector<FileStamp> stamps;
     };
 
     void OnMouseButton(const SDL_MouseButtonEvent& button, bool down);
