@@ -26,6 +26,12 @@
 
   let modulePromise = null;
 
+  // A slot is 0, 1 or 2 as a number: the module would take 0.5 or '1' as
+  // some other slot, and the chart keeps each slot's last good script by it.
+  function checkSlot(slot) {
+    if (!(Number.isInteger(slot) && slot >= 0 && slot <= 2)) throw new Error('slot ' + slot + ' is not 0, 1 or 2');
+  }
+
   // What a chart holds in the module: its control, its window and its
   // picture's bytes (some 20 MB at 800 x 600 with four samples). The
   // module's memory never shrinks and is shared by every chart of the page,
@@ -128,6 +134,7 @@
     // script compiled; a slot whose script fails keeps its last picture.
     setScript(slot, text) {
       if (this.handle === 0) throw new Error('the chart was destroyed');
+      checkSlot(slot);
       const code = this.compile(slot, String(text));
       if (code !== 0) {
         const line = this.module._TALVEX_ControlScriptGetErrorLine(this.handle, slot) + 1;
@@ -166,6 +173,7 @@
     // slot; x and y, when given, one value a column and one a row. NaN
     // leaves a hole. Throws with the library's reason for data it refuses.
     setGrid(slot, z, x = null, y = null) {
+      checkSlot(slot);
       const rows = z.length, columns = rows > 0 ? z[0].length : 0;
       const flat = [];
       z.forEach((row) => {
@@ -182,6 +190,7 @@
 
     // Any surface as three arrays of rows of one shape (a sphere, a torus).
     setSurface(slot, x, y, z) {
+      checkSlot(slot);
       const rows = z.length, columns = rows > 0 ? z[0].length : 0;
       const flat = (array, name) => {
         if (array.length !== rows || array.some((row) => row.length !== columns)) {
@@ -199,6 +208,7 @@
     setCurve(slot, x, y, z) { this.setLine(slot, x, y, z, '_talvex_set_curve'); }
 
     setLine(slot, x, y, z, name) {
+      checkSlot(slot);
       if (x.length !== y.length || y.length !== z.length) throw new Error('x, y and z need one length');
       this.setData((why, size, arrays) => this.module[name](
           this.handle, slot, z.length, arrays[0], arrays[1], arrays[2], why, size), [x, y, z]);

@@ -122,6 +122,13 @@ def main():
                 "try { window.chart.setGrid(2, [[1, 2, 3], [4, 5, 6]], arguments[0], arguments[1]); return 'taken'; }"
                 " catch (e) { return e.message; }", x, y)
             check(told.startswith(expected), "a grid of 3 x 2 with x %s and y %s: %s" % (x, y, told))
+        # A slot is 0, 1 or 2, whatever is asked of it.
+        for call in ["setScript(%s, 'z = (x')", "setScript(%s, 'z = x')", "setGrid(%s, [[1, 2], [3, 4]])",
+                     "setCurve(%s, [0, 1], [0, 1], [0, 1])"]:
+            for slot in ["3", "-1", "0.5", "'1'"]:
+                told = driver.execute_script(
+                    "try { window.chart.%s; return 'taken'; } catch (e) { return e.message; }" % (call % slot))
+                check(told.startswith("slot ") and told.endswith(" is not 0, 1 or 2"), "%s: %s" % (call % slot, told))
         # Styles refused before the module is touched: the record has room for
         # three names, and no refusal leaves memory behind.
         for style, expected in [({"labels": ["x", "y", "z", "W" * 63, "V" * 63]}, "labels takes three names"),
