@@ -53,6 +53,9 @@ def write_whole(name: str, data: bytes) -> None:
             file = open(partial, "xb")
         except FileExistsError:
             continue
+        except OSError as error:
+            # Told of the file asked for: the name beside it is the package's own.
+            raise OSError(error.errno, error.strerror, name) from None
         try:
             with file:
                 if existing is not None and hasattr(os, "fchmod"):

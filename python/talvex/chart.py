@@ -5,6 +5,7 @@ import math
 import numbers
 import os
 import struct
+import sys
 import tempfile
 import warnings
 from typing import (Any, Callable, Dict, Generic, List, Literal, NamedTuple, Optional, Sequence, Set, Tuple, TypeVar,
@@ -147,6 +148,19 @@ def _axis(axis: Union[IntegerLike, str]) -> int:
     return number
 
 
+_PACKAGE = os.path.dirname(os.path.abspath(__file__))
+
+
+def _warn(message: str) -> None:
+    """A UserWarning told at the line of the user's code that called into the package, however
+    deep in it the warning arose: a filter by module, and the default of once a line, then
+    apply to the user's code, not to a line of the package's."""
+    level, frame = 2, sys._getframe(1)
+    while frame.f_back is not None and os.path.dirname(os.path.abspath(frame.f_code.co_filename)) == _PACKAGE:
+        level, frame = level + 1, frame.f_back
+    warnings.warn(message, stacklevel=level)
+
+
 def _check(code: int, what: str) -> None:
     if code != 0:
         raise TalvexError(code, "%s: %s" % (what, _codes.describe(code)))
@@ -195,7 +209,11 @@ def _real(value: object, name: str) -> float:
         value = value[()]
     if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
         raise TypeError("%s must be a number, not %s" % (name, type(value).__name__))
-    number = float(value)
+    try:
+        number = float(value)
+    except OverflowError:
+        # An int beyond the largest double: out of range, as an infinity is.
+        raise ValueError("%s must be a finite number, not an int beyond the largest double" % name) from None
     if not math.isfinite(number):
         raise ValueError("%s must be a finite number, not %r" % (name, number))
     return number
@@ -228,6 +246,10 @@ def _path(value: object) -> str:
     path = os.fspath(value)
     if not isinstance(path, str):
         raise TypeError("path must name a file with a str, not %s" % type(path).__name__)
+    # The library takes the name as a C string: it would end at a NUL and
+    # write the file the name's start names.
+    if "\0" in path:
+        raise ValueError("path holds a NUL character: %r" % path)
     return path
 
 
@@ -244,7 +266,7 @@ class Chart:
     when a script changed since the last calculate().
     """
 
-    def __init__(self, width: int = 320, height: int = 240, style: Union[str, Style] = "chart") -> None:
+    def __init__(self, width: IntegerLike = 320, height: IntegerLike = 240, style: Union[str, Style] = "chart") -> None:
         self._lib: Library = library()
         self._handle = 0
         self._window: Optional[int] = None
@@ -270,8 +292,13 @@ class Chart:
         if result != 0:
             self.close()
             raise TalvexError(result, "the chart could not start: %s" % _codes.describe(result))
-        self.resize(width, height)
-        self.set_style(style)
+        try:
+            self.resize(width, height)
+            self.set_style(style)
+        except BaseException:
+            # The error's traceback holds this chart: closed now, not when the error goes.
+            self.close()
+            raise
 
     # -- life cycle -------------------------------------------------------
 
@@ -335,7 +362,7 @@ class Chart:
 
     # -- scripts ----------------------------------------------------------
 
-    def set_script(self, slot: int, text: str) -> None:
+    def set_script(self, slot: IntegerLike, text: str) -> None:
         """Compiles text (LF, CR LF or CR line ends) into slot 0, 1 or 2.
 
         Raises ScriptError (.code, .slot, .line from 1) when it does not
@@ -369,7 +396,7 @@ class Chart:
         if text:
             self._scripts[slot] = text
 
-    def del_script(self, slot: int) -> None:
+    def del_script(self, slot: IntegerLike) -> None:
         """Empties slot 0, 1 or 2 (of its script or its data)."""
         slot = _slot(slot)
         _check(self._lib.TALVEX_ControlDelScript(self.handle, slot), "empty slot %d" % slot)
@@ -379,7 +406,7 @@ class Chart:
 
     # -- data ---------------------------------------------------------------
 
-    def set_grid(self, slot: int, z: object, x: Optional[object] = None, y: Optional[object] = None) -> None:
+    def set_grid(self, slot: IntegerLike, z: object, x: Optional[object] = None, y: Optional[object] = None) -> None:
         """Heights z (rows, columns) over a grid into slot 0, 1 or 2, in place of its script.
 
         z[row, column] is the height at x[column], y[row] (x and y default
@@ -394,7 +421,7 @@ class Chart:
         self._set_data(slot, lambda why: int(self._lib.talvex_set_grid(
             self.handle, slot, columns, rows, heights.ctypes.data, _address(xs), _address(ys), why, len(why))))
 
-    def set_surface(self, slot: int, x: object, y: object, z: object) -> None:
+    def set_surface(self, slot: IntegerLike, x: object, y: object, z: object) -> None:
         """Any surface as three arrays of one (rows, columns) shape into slot 0, 1 or 2."""
         arrays = [(name, as_values(value, name, 2)) for name, value in (("x", x), ("y", y), ("z", z))]
         same_shapes(arrays)
@@ -403,15 +430,15 @@ class Chart:
         self._set_data(slot, lambda why: int(self._lib.talvex_set_surface(
             self.handle, slot, columns, rows, xs.ctypes.data, ys.ctypes.data, zs.ctypes.data, why, len(why))))
 
-    def set_curve(self, slot: int, x: object, y: object, z: object) -> None:
+    def set_curve(self, slot: IntegerLike, x: object, y: object, z: object) -> None:
         """A curve through the points (x[i], y[i], z[i]), joined in order, into slot 0, 1 or 2."""
         self._set_point_data(slot, x, y, z, "talvex_set_curve")
 
-    def set_points(self, slot: int, x: object, y: object, z: object) -> None:
+    def set_points(self, slot: IntegerLike, x: object, y: object, z: object) -> None:
         """A cloud of the points (x[i], y[i], z[i]) into slot 0, 1 or 2."""
         self._set_point_data(slot, x, y, z, "talvex_set_points")
 
-    def _set_point_data(self, slot: int, x: object, y: object, z: object, function: str) -> None:
+    def _set_point_data(self, slot: IntegerLike, x: object, y: object, z: object, function: str) -> None:
         arrays = [(name, as_values(value, name, 1)) for name, value in (("x", x), ("y", y), ("z", z))]
         same_shapes(arrays)
         xs, ys, zs = (array for _, array in arrays)
@@ -419,7 +446,7 @@ class Chart:
         self._set_data(slot, lambda why: int(call(
             self.handle, slot, len(zs), xs.ctypes.data, ys.ctypes.data, zs.ctypes.data, why, len(why))))
 
-    def _set_data(self, slot: int, call: Callable[[ctypes.Array[ctypes.c_char]], int]) -> None:
+    def _set_data(self, slot: IntegerLike, call: Callable[[ctypes.Array[ctypes.c_char]], int]) -> None:
         # call holds the arrays it passes alive through the call; the library copies them.
         slot = _slot(slot)
         why = ctypes.create_string_buffer(256)
@@ -470,7 +497,7 @@ class Chart:
 
     shared_box = _Setting(_get_shared_box, _set_shared_box)
 
-    def script(self, slot: int) -> Optional[str]:
+    def script(self, slot: IntegerLike) -> Optional[str]:
         """The text slot 0, 1 or 2 holds, as given to set_script; None when empty."""
         return self._scripts.get(_slot(slot))
 
@@ -499,7 +526,7 @@ class Chart:
         text = ctypes.create_string_buffer(512)
         for slot in sorted(self._scripts):
             if int(self._lib.talvex_get_slot_note(self.handle, slot, text, len(text))) == 0 and text.value:
-                warnings.warn("slot %d: %s" % (slot, text.value.decode("utf-8", "replace")), stacklevel=4)
+                _warn("slot %d: %s" % (slot, text.value.decode("utf-8", "replace")))
 
     def _slot_failure(self, slot: int) -> Tuple[int, Optional[int], str]:
         """What the slot's last compile or calculation failed on, in the library's words:
@@ -515,6 +542,7 @@ class Chart:
         """What the last calculation failed on, by slot: {slot: (code, sentence)}, the
         sentence the library's ("'k' is used but never defined")."""
         failures: Dict[int, Tuple[int, str]] = {}
+        self.handle  # a closed chart raises, though it held nothing to ask about
         # A slot emptied by a failed compile keeps that failure (set_script
         # raised it); only the slots that hold something were calculated.
         for slot in sorted(set(self._scripts) | self._data):
@@ -532,7 +560,7 @@ class Chart:
         try:
             self.calculate()
         except CalculationError as error:
-            warnings.warn(str(error), stacklevel=3)
+            _warn(str(error))
 
     # -- view and settings ------------------------------------------------
 
@@ -618,10 +646,15 @@ class Chart:
         else:
             self._lib.TALVEX_ControlSetRightHand(handle)
         # The chart rebuilds its buffers empty for the new direction of z;
-        # a chart that was calculated, or that holds data (drawn without a
-        # calculation), is calculated again to fill them.
-        if self._calculated or self._data:
-            self.calculate()
+        # a chart whose scripts were calculated, or that holds data (drawn
+        # without a calculation), is calculated again to fill them. The
+        # handedness is set by now: a slot that fails again is told as a
+        # picture tells it, not raised as though the setting were refused.
+        if (self._calculated and self._scripts) or self._data:
+            try:
+                self.calculate()
+            except CalculationError as error:
+                warnings.warn(str(error), stacklevel=3)
 
     left_handed = _Setting(_get_left_handed, _set_left_handed)
 
@@ -647,7 +680,7 @@ class Chart:
         """Turned 20 degrees about x and -30 degrees about y."""
         self._lib.TALVEX_ControlSetIsometricView(self.handle)
 
-    def turn(self, dx: int, dy: int) -> None:
+    def turn(self, dx: IntegerLike, dy: IntegerLike) -> None:
         """Turns the view as a left-button drag of dx, dy pixels on the chart."""
         how = "-%d ... %d pixels" % (_MAX_DRAG, _MAX_DRAG)
         dx = _in_range(dx, "dx", -_MAX_DRAG, _MAX_DRAG, how)
@@ -711,7 +744,7 @@ class Chart:
 
     view_angles = _Setting(_get_view_angles, _set_view_angles)
 
-    def resize(self, width: int, height: int) -> None:
+    def resize(self, width: IntegerLike, height: IntegerLike) -> None:
         """Resizes the picture (and recalculates)."""
         width, height = _size(width, height)
         self._lib.TALVEX_ControlMove(self.handle, 0, 0, width, height, 0)
@@ -761,7 +794,7 @@ class Chart:
         else:
             raise ValueError("save writes .png or .bmp files, not %r" % name)
 
-    def save_turntable(self, path: PathType, frames: int = 36) -> None:
+    def save_turntable(self, path: PathType, frames: IntegerLike = 36) -> None:
         """Writes one full turn about the height axis as an animated GIF that
         loops forever (calculating first, as picture()): frames pictures
         (1 ... 720), the first at the current view, 6 hundredths of a second
@@ -786,18 +819,18 @@ class Chart:
     # -- geometry ---------------------------------------------------------
 
     @overload
-    def geometry(self, slot: int, coordinates: Literal["box"] = ...) -> Tuple[Kind, npt.NDArray[np.float32], Indices]:
+    def geometry(self, slot: IntegerLike, coordinates: Literal["box"] = ...) -> Tuple[Kind, npt.NDArray[np.float32], Indices]:
         ...
 
     @overload
-    def geometry(self, slot: int, coordinates: Literal["script"]) -> Tuple[Kind, npt.NDArray[np.float64], Indices]:
+    def geometry(self, slot: IntegerLike, coordinates: Literal["script"]) -> Tuple[Kind, npt.NDArray[np.float64], Indices]:
         ...
 
     @overload
-    def geometry(self, slot: int, coordinates: str) -> Tuple[Kind, Vertices, Indices]:
+    def geometry(self, slot: IntegerLike, coordinates: str) -> Tuple[Kind, Vertices, Indices]:
         ...
 
-    def geometry(self, slot: int, coordinates: str = "box") -> Tuple[Kind, Vertices, Indices]:
+    def geometry(self, slot: IntegerLike, coordinates: str = "box") -> Tuple[Kind, Vertices, Indices]:
         """The geometry of a slot: (kind, vertices, indices).
 
         Scripts set since the last calculation are calculated first, as for picture().
@@ -926,6 +959,7 @@ class Chart:
         extension = os.path.splitext(name)[1].lower()
         if extension not in (".obj", ".stl"):
             raise ValueError("save_mesh writes .obj or .stl files, not %r" % name)
+        self.handle  # a closed chart holds no geometry: it writes no file, not an empty one
         self._calculate_if_changed()
         meshes = self._welded_meshes()
         content = _stl_bytes(meshes) if extension == ".stl" else _obj_text(meshes).encode("utf-8")

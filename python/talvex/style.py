@@ -59,6 +59,9 @@ def to_record(style: Style) -> TalvexStyle:
     """The library's record of a style; TypeError and ValueError for what no record can hold."""
     if not isinstance(style, Style):
         raise TypeError("a style is a talvex.Style or 'chart' or 'classic', not %r" % (style,))
+    for name, value in (("look", style.look), ("color_by", style.color_by)):
+        if not isinstance(value, str):
+            raise TypeError("%s must be a str, not %s" % (name, type(value).__name__))
     if style.look not in _LOOKS:
         raise ValueError("look must be 'classic' or 'chart', not %r" % (style.look,))
     if style.color_by not in _COORDINATES:
@@ -82,7 +85,10 @@ def to_record(style: Style) -> TalvexStyle:
     record.equalAspect = _flag(style.equal_aspect, "equal_aspect")
     if not isinstance(style.text_size, numbers.Real) or isinstance(style.text_size, (bool, np.bool_)):
         raise TypeError("text_size must be a number, not %s" % type(style.text_size).__name__)
-    text_size = float(style.text_size)
+    try:
+        text_size = float(style.text_size)
+    except OverflowError:  # an int beyond the largest double
+        text_size = math.inf if style.text_size > 0 else -math.inf
     if not math.isfinite(text_size):
         raise ValueError("text_size must be a finite number (the text size in pixels), not %r" % text_size)
     if not _TEXT_SIZES[0] <= text_size <= _TEXT_SIZES[1]:
@@ -93,7 +99,7 @@ def to_record(style: Style) -> TalvexStyle:
         raise ValueError("the title is longer than 255 bytes of UTF-8 or holds a NUL")
     record.title = title
     labels = style.labels
-    if isinstance(labels, (str, bytes)) or len(labels) != 3:
+    if isinstance(labels, (str, bytes)) or not hasattr(labels, "__len__") or len(labels) != 3:
         raise TypeError("labels takes three names (x, y, z), not %r" % (labels,))
     for axis, label in enumerate(labels):
         name = _text(label, "a label")

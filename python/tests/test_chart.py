@@ -1,4 +1,5 @@
 import os
+import warnings
 
 import numpy as np
 import pytest
@@ -285,6 +286,9 @@ def test_charts_are_independent():
                                                                  "not an array of shape (4,)"),
     (lambda c: setattr(c, "view_angles", {1, 2, 3}), TypeError, "view_angles takes three numbers"),
     (lambda c: c.set_range("x", "0", 1), TypeError, "low must be a number, not str"),
+    (lambda c: setattr(c, "view_angles", (1, 2, 2**1100)), ValueError, "view_angles[2] must be a finite number"),
+    (lambda c: setattr(c, "z_distance", -2**1100), ValueError, "z_distance must be a finite number"),
+    (lambda c: c.set_range("x", 0, 2**1100), ValueError, "high must be a finite number"),
     (lambda c: c.turn(30001, 0), ValueError, "dx takes -30000 ... 30000 pixels, not 30001"),
     (lambda c: c.turn(0, 1.5), TypeError, "dy must be an int, not float"),
     (lambda c: c.resize(0, 90), ValueError, "width takes 1 ... 16384 pixels, not 0"),
@@ -454,3 +458,99 @@ def test_odd_targets_are_followed_or_refused_untouched(surface, tmp_path):
     save(tmp_path / "beside" / "into" / ".." / "through.png")
     assert (tmp_path / "up" / "through.png").read_bytes()[:4] == b"\x89PNG"
     assert not (tmp_path / "beside" / "through.png").exists()
+
+
+@pytest.mark.parametrize("name, save", [
+    ("chart.bmp", lambda chart, path: chart.save(path)),
+    ("chart.png", lambda chart, path: chart.save(path)),
+    ("chart.gif", lambda chart, path: chart.save_turntable(path, frames=2)),
+    ("chart.obj", lambda chart, path: chart.save_mesh(path)),
+])
+def test_a_name_with_a_nul_is_refused_and_nothing_is_written(surface, tmp_path, name, save):
+    with pytest.raises(ValueError, match="NUL"):
+        save(surface, str(tmp_path / ("chart\0" + name)))
+    assert list(tmp_path.iterdir()) == []
+@pytest.mark.parametrize("scripts, warned", [
+    ({}, None),                                    # every script emptied after a calculation
+    ({1: "z = k"}, "slot 1: 'k' is used but never defined"),
+])
+def test_handedness_is_set_whatever_the_calculation_before_it_gave(chart, scripts, warned):
+    chart.set_script(0, SURFACE)
+    for slot, text in scripts.items():
+        chart.set_script(slot, text)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        try:
+            chart.calculate()
+        except talvex.CalculationError:
+            pass
+        if not scripts:
+            chart.del_script(0)
+        chart.left_handed = True
+    assert chart.left_handed
+    told = [str(warning.message) for warning in caught]
+    assert told == ([warned] if warned else []), "one warning, of the second calculation"
+    with talvex.Chart(200, 150, style="classic") as alone:
+        if scripts:
+            alone.set_script(0, SURFACE)
+        alone.left_handed = True
+        assert (chart.picture() == alone.picture()).all(), "the slots that calculate are drawn"
+@pytest.mark.parametrize("call", [
+    lambda chart, tmp: chart.failures(),
+    lambda chart, tmp: chart.save_mesh(str(tmp / "chart.obj")),
+    lambda chart, tmp: chart.save_mesh(str(tmp / "chart.stl")),
+])
+@pytest.mark.parametrize("script", [None, SURFACE])
+def test_a_closed_chart_refuses_what_it_answered_from_its_own_copies(tmp_path, call, script):
+    chart = talvex.Chart(60, 40)
+    if script:
+        chart.set_script(0, script)
+        chart.calculate()
+    chart.close()
+    with pytest.raises(talvex.TalvexError, match="the chart is closed"):
+        call(chart, tmp_path)
+    assert list(tmp_path.iterdir()) == []
+def _open_charts():
+    lib = talvex._library.library()
+    return {handle for handle in range(1, 257) if lib.TALVEX_ControlGetWidth(handle)}
+
+
+@pytest.mark.parametrize("call, error", [
+    (lambda: talvex.Chart(60, 40, style=talvex.Style(samples=2)), ValueError),
+    (lambda: talvex.surface("heights"), TypeError),
+    (lambda: talvex.surface(np.ones((2, 2)), np.ones((2, 2)), np.ones((3, 3))), ValueError),
+    (lambda: talvex.curve([1, 2], [1, 2], [1]), ValueError),
+    (lambda: talvex.scatter([1], [1], [1], title=5), TypeError),
+    (lambda: talvex.plot("z = (x"), talvex.ScriptError),
+    (lambda: talvex.plot(SURFACE, "z = k"), talvex.CalculationError),
+    (lambda: talvex.plot("z = k", interactive=True), talvex.CalculationError),
+])
+def test_a_call_that_fails_leaves_no_chart_open_while_its_error_is_kept(call, error):
+    before = _open_charts()
+    # As a notebook keeps the last error, with its traceback and the frames in it.
+    with pytest.raises(error) as raised:
+        call()
+    assert raised.value is not None
+    assert _open_charts() == before
+@pytest.mark.parametrize("script, draw", [
+    ("z = k", lambda c, tmp: c.picture()),
+    ("z = k", lambda c, tmp: c.png()),
+    ("z = k", lambda c, tmp: c._repr_png_()),
+    ("z = k", lambda c, tmp: c.save(str(tmp / "chart.png"))),
+    ("z = k", lambda c, tmp: c.save(str(tmp / "chart.bmp"))),
+    ("z = k", lambda c, tmp: c.geometry(0)),
+    ("z = x*y\nxgrid = 1000\nygrid = 1000", lambda c, tmp: c.calculate()),
+    ("z = x*y\nxgrid = 1000\nygrid = 1000", lambda c, tmp: c.picture()),
+])
+def test_a_warning_is_told_at_the_line_that_called_the_package(chart, tmp_path, script, draw):
+    chart.set_script(0, script)
+    with pytest.warns(UserWarning, match="slot 0: ") as warned:
+        draw(chart, tmp_path)
+    assert [(w.filename, w.lineno) for w in warned] == [(__file__, draw.__code__.co_firstlineno)]
+@pytest.mark.parametrize("name, save", SAVES)
+def test_a_file_that_cannot_be_made_is_told_by_its_own_name(surface, tmp_path, name, save):
+    path = str(tmp_path / "missing" / name)
+    with pytest.raises(FileNotFoundError) as raised:
+        save(surface, path)
+    assert raised.value.filename == path
+    assert list(tmp_path.iterdir()) == []

@@ -86,6 +86,8 @@ def test_the_typed_user_code_runs_as_it_reads():
         assert typed_usage.turned(chart, np.array([10.0, 20.0, 30.0])) == pytest.approx((10, 20, 30), abs=1e-5)
         assert chart.z_distance == 2.5
         assert typed_usage.settings_from_numpy(chart) == (60, 0x102030, False)
+        assert typed_usage.slots_and_sizes_from_numpy(chart, np.int64(1), np.int32(60), np.uint16(40)) == (60, 40, "surface")
+        assert (chart.width, chart.height, chart.script(1)) == (60, 40, None)
         slot, line, code, sentence = typed_usage.where_a_script_failed(chart, "z = 1\nz = (x")
         assert (slot, line, code) == (2, 2, 9) and sentence == talvex._codes.library_sentence(9)
         chart.set_script(1, SURFACE)

@@ -45,3 +45,15 @@ def where_a_script_failed(chart: talvex.Chart, text: str) -> Tuple[int, int, int
     except talvex.ScriptError as error:
         return error.slot, error.line, error.code, error.sentence
     raise AssertionError("the script compiled")
+
+
+def slots_and_sizes_from_numpy(chart: talvex.Chart, slot: np.int64, width: np.int32,
+                               height: np.uint16) -> Tuple[int, int, str]:
+    """Slots, sides and counts as numpy's ints, as a loop over an array gives them."""
+    chart.resize(width, height)
+    chart.set_script(slot, "z = x*y")
+    chart.turn(slot, slot)
+    kind, _, _ = chart.geometry(slot, coordinates="script")
+    chart.del_script(slot)
+    with talvex.plot("z = x", width=width, height=height) as made:
+        return made.width, made.height, kind
