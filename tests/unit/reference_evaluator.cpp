@@ -288,11 +288,10 @@ SlotComparison CompareSlot(const script::Script& script, bool leftHanded, int64_
     // Kept from one comparison to the next, as a control keeps its slots':
     // sampling must not depend on what they held, and a fuzzer's every run
     // would otherwise fault in and zero fresh pages for both. Not under
-    // AddressSanitizer unless vectors tell it where their elements end (the
-    // fuzzers' build): a vector's room beyond its size is memory it does not
-    // otherwise police, so a read past a row's end would land, unreported,
-    // in what an earlier input left there; fresh vectors end where their
-    // samples do.
+    // AddressSanitizer unless vectors tell it where their elements end: a
+    // vector's room beyond its size is memory it does not otherwise police,
+    // so a read past a row's end would land, unreported, in what an earlier
+    // input left there; fresh vectors end where their samples do.
 #if (defined(__SANITIZE_ADDRESS__) || TALVEX_HAS_ADDRESS_SANITIZER) && !defined(_GLIBCXX_SANITIZE_VECTOR)
     graph::SlotGeometry library, reference;
 #else
