@@ -7,17 +7,20 @@
 #include <new>
 
 #include "api/registry.h"
+#include "common/host_calls.h"
 #include "common/result_codes.h"
 #include "common/trace.h"
 
 namespace talvex::api {
 
 // Runs operation on the handle's control, or returns invalid for an invalid
-// handle. An exception (an allocation that failed deep inside) is traced and
+// handle (every handle is invalid once the library has closed). An exception (an allocation that failed deep inside) is traced and
 // becomes outOfMemory, or failure for any other kind, instead of crossing
 // into the host; the trace indentation is back where the call found it.
 template <typename T, typename Operation>
 T WithControl(int32_t handle, T invalid, T failure, T outOfMemory, Operation operation) {
+    const HostCall call;
+    if (!call.Admitted()) return invalid;
     ChartControl* control = registry::Find(handle);
     if (control == nullptr) return invalid;
     const int indentation = Trace().Indentation();

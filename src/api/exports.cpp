@@ -26,6 +26,8 @@ bool LowByte(int32_t value) { return (value & 0xFF) != 0; }
 extern "C" {
 
 TALVEX_API int32_t TALVEX_CALL TALVEX_ControlCreate(void) {
+    const talvex::HostCall call;
+    if (!call.Admitted()) return 0;
     try {
         return talvex::registry::Create();
     } catch (...) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 
+#include "common/host_calls.h"
 #include "common/process_end.h"
 
 namespace talvex::registry {
@@ -18,23 +19,46 @@ struct Table {
     std::mutex lock;
     std::unique_ptr<ChartControl> entries[kEntryCount];
     int failingAllocations = 0;
+};
 
-    // A library unloaded while its host goes on frees the controls the host
-    // left, each releasing its device and letting go of its window. At the
-    // end of the process they are left to the system.
-    ~Table() {
-        if (!ProcessEnding()) return;
-        for (std::unique_ptr<ChartControl>& entry : entries) static_cast<void>(entry.release());
+// Never destroyed: a thread still running a call when the process ends
+// looks its control up here.
+Table& TheTable() {
+    static Table& table = *new Table;
+    return table;
+}
+
+// A library unloaded while its host goes on frees the controls the host
+// left, each releasing its device and letting go of its window. At the end
+// of the process they are left to the system, and so they are while a call
+// runs on another thread (a host that calls exit() while another thread
+// draws): freeing them would pull a control out from under that call.
+struct Teardown {
+    Teardown() = default;
+    Teardown(const Teardown&) = delete;
+    Teardown& operator=(const Teardown&) = delete;
+    ~Teardown() {
+        if (!CloseToHostCalls() || ProcessEnding()) return;
+        Table& table = TheTable();
+        for (std::unique_ptr<ChartControl>& entry : table.entries) {
+            std::unique_ptr<ChartControl> control;
+            {
+                std::lock_guard<std::mutex> lock(table.lock);
+                control = std::move(entry);
+            }
+            // Destroyed outside the lock, as Free does.
+        }
     }
 };
 
-Table table;
+Teardown teardown;
 
 }  // namespace
 
 int32_t Create() {
     // Allocated before the lock is taken: the allocation is the slow part.
     std::unique_ptr<ChartControl> control(new (std::nothrow) ChartControl());
+    Table& table = TheTable();
     std::lock_guard<std::mutex> lock(table.lock);
     int32_t handle = 1;
     while (handle < kEntryCount && table.entries[handle] != nullptr) ++handle;
@@ -49,12 +73,14 @@ int32_t Create() {
 
 ChartControl* Find(int32_t handle) {
     if (handle < 1 || handle >= kEntryCount) return nullptr;
+    Table& table = TheTable();
     std::lock_guard<std::mutex> lock(table.lock);
     return table.entries[handle].get();
 }
 
 void Free(int32_t handle) {
     if (handle < 1 || handle >= kEntryCount) return;
+    Table& table = TheTable();
     std::unique_ptr<ChartControl> control;
     {
         std::lock_guard<std::mutex> lock(table.lock);
@@ -65,6 +91,7 @@ void Free(int32_t handle) {
 }
 
 void FailNextAllocations(int count) {
+    Table& table = TheTable();
     std::lock_guard<std::mutex> lock(table.lock);
     table.failingAllocations = count;
 }

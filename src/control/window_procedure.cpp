@@ -1,5 +1,6 @@
 #include "control/window_procedure.h"
 
+#include "common/host_calls.h"
 #include "common/trace.h"
 
 namespace talvex {
@@ -72,7 +73,9 @@ window::LResult chartWindowProc(ChartControl* control, window::WindowHandle hand
 
 window::LResult TALVEX_WINDOW_CALLBACK ChartClassProcedure(window::WindowHandle handle, uint32_t message,
                                                            window::WParam wParam, window::LParam lParam) {
-    auto* control = reinterpret_cast<ChartControl*>(window::GetUserData(handle));
+    // A message is a call like any other: a control is not freed under it.
+    const HostCall call;
+    auto* control = call.Admitted() ? reinterpret_cast<ChartControl*>(window::GetUserData(handle)) : nullptr;
     if (control == nullptr) return window::DefWindowProc(handle, message, wParam, lParam);
     try {
         return chartWindowProc(control, handle, message, wParam, lParam);

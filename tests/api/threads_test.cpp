@@ -3,7 +3,9 @@
 // pictures one calm thread gets, and never share a handle.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <string>
@@ -124,6 +126,38 @@ TEST(Threads, EachThreadsOwnControlsDrawAsInACalmRun) {
         EXPECT_TRUE(failures[static_cast<size_t>(worker)].empty()) << failures[static_cast<size_t>(worker)];
         EXPECT_EQ(mismatches[static_cast<size_t>(worker)], 0) << "worker " << worker;
     }
+}
+
+// A host that ends its process while another thread still draws with its
+// control: the library's end must not free the control under that thread,
+// and the process ends with the host's exit code.
+TEST(ThreadsDeathTest, TheProcessExitsWhileAThreadDrawsItsControl) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "wine's Direct3D does not survive devices on several threads at once";
+#endif
+    EXPECT_EXIT(
+        {
+            std::atomic<int> frames{0};
+            std::thread([&frames] {
+                HostWindow host;
+                const int32_t handle = TALVEX_ControlCreate();
+                std::string surface = "z = sin(x)*cos(y)";
+                if (TALVEX_ControlInit(handle, host.handle(), host.instance(), 1) != 0 ||
+                    TALVEX_ControlSize(handle, kWidth, kHeight) != 0 ||
+                    TALVEX_ControlSetScript(handle, 0, &surface[0]) != 0 || TALVEX_ControlCalculate(handle) != 0)
+                    std::exit(1);
+                TALVEX_ControlShow(handle, 5);
+                const TalvexWindow child = host.FindChild(1);
+                for (uint32_t color = 0;; ++color) {
+                    TALVEX_ControlSetBackgroundColor(handle, static_cast<int32_t>(color & 0xFFFFFFu));
+                    host.Send(child, kPaint, 0, 0);
+                    frames.fetch_add(1);
+                }
+            }).detach();
+            while (frames.load() < 2) std::this_thread::yield();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace

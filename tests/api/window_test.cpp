@@ -162,4 +162,46 @@ TEST(ChartInit, DeadParentIsRefusedAndMakesNothing) {
     EXPECT_EQ(TALVEX_ControlDestroy(handle), 0);
 }
 
+#if !defined(_WIN32)
+// The host destroys a control's window itself, then a second control makes
+// its window. The first control, still alive, must not reach the second's
+// window through the handle it kept: showing, moving and drawing it leave
+// the second window hidden, where it was made and without a picture.
+TEST(ChartInit, ControlOfADestroyedWindowLeavesTheNextControlsWindowAlone) {
+    HostWindow host;
+    const int32_t first = TALVEX_ControlCreate(), second = TALVEX_ControlCreate();
+    ASSERT_EQ(TALVEX_ControlInit(first, host.handle(), host.instance(), 1), 0);
+    ASSERT_EQ(TALVEX_ControlSize(first, 320, 240), 0);
+    std::string surface = "z = x*y";
+    ASSERT_EQ(TALVEX_ControlSetScript(first, 0, &surface[0]), 0);
+    talvex_window_destroy(host.FindChild(1));
+    ASSERT_EQ(TALVEX_ControlInit(second, host.handle(), host.instance(), 2), 0);
+    const TalvexWindow window = host.FindChild(2);
+    ASSERT_NE(window, nullptr);
+
+    TALVEX_ControlShow(first, 5);
+    TALVEX_ControlMove(first, 10, 20, 200, 100, 1);
+    EXPECT_EQ(TALVEX_ControlCalculate(first), 0);
+    TALVEX_ControlInvalidate(first, nullptr, 0);
+    talvex_window_run_paints();
+
+    EXPECT_FALSE(host.IsVisible(window)) << "the first control's Show";
+    int32_t x = -1, y = -1, width = -1, height = -1;
+    talvex_window_rect(window, &x, &y, &width, &height);
+    EXPECT_EQ(x, 0) << "the first control's Move";
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    int32_t pictureWidth = -1, pictureHeight = -1;
+    talvex_window_picture_size(window, &pictureWidth, &pictureHeight);
+    EXPECT_EQ(pictureWidth * pictureHeight, 0) << "the first control's picture";
+    EXPECT_EQ(talvex_window_needs_paint(window), 0) << "the first control's Invalidate";
+
+    EXPECT_EQ(TALVEX_ControlDestroy(first), 320);
+    EXPECT_EQ(host.FindChild(2), window) << "the first control's Destroy";
+    TALVEX_ControlDestroy(second);
+    EXPECT_EQ(host.FindChild(2), nullptr);
+}
+#endif
+
 }  // namespace

@@ -483,10 +483,10 @@ TEST(ChartTeardown, ControlsLeftAtExitAreFreedWithTheLibrary) {
         ::testing::ExitedWithCode(3), "");
 }
 
-// The host destroys a control's window itself; the next control's window
-// takes the freed address (as the allocator hands it out again at once). The
-// first control's Destroy must leave the second control's window alone.
-TEST_F(NativeControl, DestroyAfterTheHostDestroyedTheWindowLeavesAReusingWindowAlone) {
+// The host destroys a control's window itself and makes another: the new
+// window never gets the old one's handle (as it would get a freed address
+// from the allocator), and the first control's Destroy leaves it alone.
+TEST_F(NativeControl, DestroyAfterTheHostDestroyedTheWindowLeavesTheNextWindowAlone) {
     ASSERT_EQ(Init(), 0);
     TalvexWindow old = Child();
     talvex_window_destroy(old);
@@ -496,7 +496,7 @@ TEST_F(NativeControl, DestroyAfterTheHostDestroyedTheWindowLeavesAReusingWindowA
     ASSERT_EQ(TALVEX_ControlInit(second, host, nullptr, kChildId + 1), 0);
     TalvexWindow reusing = talvex_window_find_child(host, kChildId + 1);
     ASSERT_NE(reusing, nullptr);
-    if (reusing != old) GTEST_SKIP() << "the allocator did not hand the freed address to the second window";
+    EXPECT_NE(reusing, old) << "a destroyed window's handle is never handed out again";
     TALVEX_ControlShow(second, 5);
     TALVEX_ControlCalculate(second);
 

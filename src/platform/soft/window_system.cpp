@@ -24,11 +24,18 @@
 
 #define NATIVE_EXPORT __attribute__((visibility("default")))
 
-struct TalvexNativeWindow {
+namespace {
+
+// A window's state. Hosts and the chart know a window only by its handle, a
+// serial number never handed out twice, so that a handle kept past its
+// window's end names nothing instead of the next window made (as an address
+// the allocator hands out again would).
+struct Window {
+    TalvexWindow handle = nullptr;
     std::string className;
     talvex::window::WindowProcedure procedure = nullptr;
-    TalvexNativeWindow* parent = nullptr;
-    std::vector<TalvexNativeWindow*> children;
+    Window* parent = nullptr;
+    std::vector<Window*> children;
     intptr_t id = 0;
     intptr_t userData = 0;
     std::thread::id owner = std::this_thread::get_id();
@@ -39,14 +46,18 @@ struct TalvexNativeWindow {
     int32_t pictureWidth = 0, pictureHeight = 0;
 };
 
-namespace {
+// Handles step by 16, so that they look like the aligned addresses hosts may
+// take them for; 2^60 windows before they wrap.
+constexpr uintptr_t kHandleStep = 16;
 
 struct WindowSystem {
     std::mutex lock;
     std::map<std::string, talvex::window::WindowClass> classes;
-    std::vector<std::unique_ptr<TalvexNativeWindow>> windows;
+    // By handle, so in the order the windows were made.
+    std::map<uintptr_t, std::unique_ptr<Window>> windows;
+    uintptr_t lastHandle = 0;
     // The window holding each thread's mouse capture.
-    std::map<std::thread::id, TalvexNativeWindow*> captures;
+    std::map<std::thread::id, Window*> captures;
     bool keys[256] = {};
 };
 
@@ -62,19 +73,20 @@ WindowSystem& System() {
 using Locked = std::lock_guard<std::mutex>;
 Locked Lock() { return Locked(System().lock); }
 
-bool Exists(TalvexNativeWindow* window) {
-    if (window == nullptr) return false;
-    for (const auto& w : System().windows)
-        if (w.get() == window) return true;
-    return false;
+// The window of a handle, or null when it names none (any more).
+Window* Find(TalvexWindow handle) {
+    const auto found = System().windows.find(reinterpret_cast<uintptr_t>(handle));
+    return found != System().windows.end() ? found->second.get() : nullptr;
 }
 
-TalvexNativeWindow* CaptureOfThisThread() {
+TalvexWindow HandleOf(const Window* window) { return window != nullptr ? window->handle : nullptr; }
+
+Window* CaptureOfThisThread() {
     const auto found = System().captures.find(std::this_thread::get_id());
     return found != System().captures.end() ? found->second : nullptr;
 }
 
-void Destroy(TalvexNativeWindow* window) {
+void Destroy(Window* window) {
     while (!window->children.empty()) Destroy(window->children.back());
     if (window->parent != nullptr) {
         auto& siblings = window->parent->children;
@@ -83,15 +95,16 @@ void Destroy(TalvexNativeWindow* window) {
     auto& captures = System().captures;
     for (auto it = captures.begin(); it != captures.end();)
         it = it->second == window ? captures.erase(it) : std::next(it);
-    auto& windows = System().windows;
-    windows.erase(std::find_if(windows.begin(), windows.end(), [window](const auto& w) { return w.get() == window; }));
+    System().windows.erase(reinterpret_cast<uintptr_t>(window->handle));
 }
 
-TalvexNativeWindow* Make(TalvexNativeWindow* parent) {
-    auto window = std::make_unique<TalvexNativeWindow>();
+Window* Make(Window* parent) {
+    auto window = std::make_unique<Window>();
     window->parent = parent;
-    TalvexNativeWindow* raw = window.get();
-    System().windows.push_back(std::move(window));
+    System().lastHandle += kHandleStep;
+    window->handle = reinterpret_cast<TalvexWindow>(System().lastHandle);
+    Window* raw = window.get();
+    System().windows.emplace(System().lastHandle, std::move(window));
     if (parent != nullptr) parent->children.push_back(raw);
     return raw;
 }
@@ -116,8 +129,9 @@ NATIVE_EXPORT WindowHandle CreateWindowEx(uint32_t, const char* className, const
     const auto lock = Lock();
     auto found = System().classes.find(className);
     if (found == System().classes.end()) return nullptr;
-    if (parent != nullptr && !Exists(parent)) return nullptr;
-    TalvexNativeWindow* window = Make(parent);
+    Window* parentWindow = Find(parent);
+    if (parent != nullptr && parentWindow == nullptr) return nullptr;
+    Window* window = Make(parentWindow);
     window->className = className;
     window->procedure = found->second.procedure;
     window->id = menuOrId;
@@ -125,35 +139,39 @@ NATIVE_EXPORT WindowHandle CreateWindowEx(uint32_t, const char* className, const
     window->y = y;
     window->width = width;
     window->height = height;
-    return window;
+    return window->handle;
 }
 
-NATIVE_EXPORT intptr_t SetUserData(WindowHandle window, intptr_t value) {
+NATIVE_EXPORT intptr_t SetUserData(WindowHandle handle, intptr_t value) {
     const auto lock = Lock();
-    if (!Exists(window)) return 0;
+    Window* window = Find(handle);
+    if (window == nullptr) return 0;
     const intptr_t previous = window->userData;
     window->userData = value;
     return previous;
 }
 
-NATIVE_EXPORT intptr_t GetUserData(WindowHandle window) {
+NATIVE_EXPORT intptr_t GetUserData(WindowHandle handle) {
     const auto lock = Lock();
-    return Exists(window) ? window->userData : 0;
+    const Window* window = Find(handle);
+    return window != nullptr ? window->userData : 0;
 }
 
-NATIVE_EXPORT int32_t ShowWindow(WindowHandle window, int32_t command) {
+NATIVE_EXPORT int32_t ShowWindow(WindowHandle handle, int32_t command) {
     const auto lock = Lock();
-    if (!Exists(window)) return 0;
+    Window* window = Find(handle);
+    if (window == nullptr) return 0;
     const bool wasVisible = window->visible;
     window->visible = command != kShowHide;
     if (window->visible && !wasVisible) window->needsPaint = true;
     return wasVisible ? 1 : 0;
 }
 
-NATIVE_EXPORT int32_t MoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height,
+NATIVE_EXPORT int32_t MoveWindow(WindowHandle handle, int32_t x, int32_t y, int32_t width, int32_t height,
                                  int32_t repaint) {
     const auto lock = Lock();
-    if (!Exists(window)) return 0;
+    Window* window = Find(handle);
+    if (window == nullptr) return 0;
     window->x = x;
     window->y = y;
     window->width = width;
@@ -162,38 +180,39 @@ NATIVE_EXPORT int32_t MoveWindow(WindowHandle window, int32_t x, int32_t y, int3
     return 1;
 }
 
-NATIVE_EXPORT int32_t InvalidateRect(WindowHandle window, const TalvexRect*, int32_t) {
+NATIVE_EXPORT int32_t InvalidateRect(WindowHandle handle, const TalvexRect*, int32_t) {
     const auto lock = Lock();
-    if (!Exists(window)) return 0;
+    Window* window = Find(handle);
+    if (window == nullptr) return 0;
     window->needsPaint = true;
     return 1;
 }
 
-NATIVE_EXPORT int32_t ValidateRect(WindowHandle window, const TalvexRect*) {
+NATIVE_EXPORT int32_t ValidateRect(WindowHandle handle, const TalvexRect*) {
     const auto lock = Lock();
-    if (!Exists(window)) return 0;
+    Window* window = Find(handle);
+    if (window == nullptr) return 0;
     window->needsPaint = false;
     return 1;
 }
 
-NATIVE_EXPORT int32_t IsWindow(WindowHandle window) {
+NATIVE_EXPORT int32_t IsWindow(WindowHandle handle) {
     const auto lock = Lock();
-    return Exists(window) ? 1 : 0;
+    return Find(handle) != nullptr ? 1 : 0;
 }
 
-NATIVE_EXPORT int32_t DestroyWindow(WindowHandle window) {
-    // Looked for and destroyed under one lock: another thread's window may
-    // take the address between a look and a destroy made apart.
+NATIVE_EXPORT int32_t DestroyWindow(WindowHandle handle) {
     const auto lock = Lock();
-    if (!Exists(window)) return 0;
+    Window* window = Find(handle);
+    if (window == nullptr) return 0;
     Destroy(window);
     return 1;
 }
 
-NATIVE_EXPORT WindowHandle SetCapture(WindowHandle window) {
+NATIVE_EXPORT WindowHandle SetCapture(WindowHandle handle) {
     const auto lock = Lock();
-    TalvexNativeWindow* previous = CaptureOfThisThread();
-    if (Exists(window)) System().captures[std::this_thread::get_id()] = window;
+    const TalvexWindow previous = HandleOf(CaptureOfThisThread());
+    if (Window* window = Find(handle)) System().captures[std::this_thread::get_id()] = window;
     else System().captures.erase(std::this_thread::get_id());
     return previous;
 }
@@ -206,7 +225,7 @@ NATIVE_EXPORT int32_t ReleaseCapture() {
 
 NATIVE_EXPORT WindowHandle GetCapture() {
     const auto lock = Lock();
-    return CaptureOfThisThread();
+    return HandleOf(CaptureOfThisThread());
 }
 
 NATIVE_EXPORT int16_t GetAsyncKeyState(int32_t key) {
@@ -215,20 +234,22 @@ NATIVE_EXPORT int16_t GetAsyncKeyState(int32_t key) {
     return System().keys[key] ? static_cast<int16_t>(0x8000) : 0;
 }
 
-NATIVE_EXPORT LResult DefWindowProc(WindowHandle window, uint32_t message, WParam, LParam) {
+NATIVE_EXPORT LResult DefWindowProc(WindowHandle handle, uint32_t message, WParam, LParam) {
     // Painting validates the window, as BeginPaint and EndPaint would.
     const auto lock = Lock();
-    if (message == TALVEX_WM_PAINT && Exists(window)) window->needsPaint = false;
+    Window* window = Find(handle);
+    if (message == TALVEX_WM_PAINT && window != nullptr) window->needsPaint = false;
     return 0;
 }
 
-void PresentPicture(WindowHandle window, std::vector<uint32_t>& picture, int32_t width, int32_t height) {
+void PresentPicture(WindowHandle handle, std::vector<uint32_t>& picture, int32_t width, int32_t height) {
     const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (width <= 0 || height <= 0 || picture.size() != size) return;
     {
         // Frame after frame of one size the two buffers trade places.
         const auto lock = Lock();
-        if (!Exists(window)) return;
+        Window* window = Find(handle);
+        if (window == nullptr) return;
         if (window->picture.size() == size) {
             window->picture.swap(picture);
             window->pictureWidth = width;
@@ -243,7 +264,8 @@ void PresentPicture(WindowHandle window, std::vector<uint32_t>& picture, int32_t
     talvex::soft::AdviseLargePages(copy.data(), size * sizeof(uint32_t));
     copy.assign(picture.begin(), picture.end());
     const auto lock = Lock();
-    if (!Exists(window)) return;
+    Window* window = Find(handle);
+    if (window == nullptr) return;
     window->picture.swap(copy);
     window->pictureWidth = width;
     window->pictureHeight = height;
@@ -255,54 +277,58 @@ extern "C" {
 
 NATIVE_EXPORT TalvexWindow talvex_window_create(int32_t width, int32_t height) {
     const auto lock = Lock();
-    TalvexNativeWindow* window = Make(nullptr);
+    Window* window = Make(nullptr);
     window->className = "host";
     window->visible = true;
     window->width = width;
     window->height = height;
-    return window;
+    return window->handle;
 }
 
-NATIVE_EXPORT void talvex_window_destroy(TalvexWindow window) {
+NATIVE_EXPORT void talvex_window_destroy(TalvexWindow handle) {
     const auto lock = Lock();
-    if (Exists(window)) Destroy(window);
+    if (Window* window = Find(handle)) Destroy(window);
 }
 
 NATIVE_EXPORT TalvexWindow talvex_window_find_child(TalvexWindow parent, int32_t id) {
     const auto lock = Lock();
-    if (!Exists(parent)) return nullptr;
+    const Window* window = Find(parent);
+    if (window == nullptr) return nullptr;
     // The newest child with the identifier, as a host that re-created it expects.
-    for (auto it = parent->children.rbegin(); it != parent->children.rend(); ++it)
-        if ((*it)->id == id) return *it;
+    for (auto it = window->children.rbegin(); it != window->children.rend(); ++it)
+        if ((*it)->id == id) return (*it)->handle;
     return nullptr;
 }
 
-NATIVE_EXPORT intptr_t talvex_window_send(TalvexWindow window, uint32_t message, TalvexWParam wParam,
+NATIVE_EXPORT intptr_t talvex_window_send(TalvexWindow handle, uint32_t message, TalvexWParam wParam,
                                           TalvexLParam lParam) {
     talvex::window::WindowProcedure procedure = nullptr;
     {
         const auto lock = Lock();
-        if (!Exists(window)) return 0;
+        const Window* window = Find(handle);
+        if (window == nullptr) return 0;
         procedure = window->procedure;
     }
     // The procedure runs without the lock: it calls back into the window system.
-    if (procedure == nullptr) return talvex::window::DefWindowProc(window, message, wParam, lParam);
-    return procedure(window, message, wParam, lParam);
+    if (procedure == nullptr) return talvex::window::DefWindowProc(handle, message, wParam, lParam);
+    return procedure(handle, message, wParam, lParam);
 }
 
 NATIVE_EXPORT int32_t talvex_window_run_paints(void) {
-    std::vector<TalvexNativeWindow*> pending;
+    std::vector<TalvexWindow> pending;
     {
         const auto lock = Lock();
-        for (const auto& w : System().windows)
-            if (w->owner == std::this_thread::get_id() && w->visible && w->needsPaint) pending.push_back(w.get());
+        for (const auto& entry : System().windows) {
+            const Window& w = *entry.second;
+            if (w.owner == std::this_thread::get_id() && w.visible && w.needsPaint) pending.push_back(w.handle);
+        }
     }
     int32_t sent = 0;
-    for (TalvexNativeWindow* window : pending) {
+    for (TalvexWindow window : pending) {
         {
             // An earlier paint may have destroyed it.
             const auto lock = Lock();
-            if (!Exists(window)) continue;
+            if (Find(window) == nullptr) continue;
         }
         talvex_window_send(window, TALVEX_WM_PAINT, 0, 0);
         ++sent;
@@ -316,55 +342,60 @@ NATIVE_EXPORT void talvex_window_set_key_state(int32_t key, int32_t down) {
     System().keys[key] = down != 0;
 }
 
-NATIVE_EXPORT void talvex_window_picture_size(TalvexWindow window, int32_t* width, int32_t* height) {
+NATIVE_EXPORT void talvex_window_picture_size(TalvexWindow handle, int32_t* width, int32_t* height) {
     const auto lock = Lock();
-    const bool known = Exists(window);
-    if (width != nullptr) *width = known ? window->pictureWidth : 0;
-    if (height != nullptr) *height = known ? window->pictureHeight : 0;
+    const Window* window = Find(handle);
+    if (width != nullptr) *width = window != nullptr ? window->pictureWidth : 0;
+    if (height != nullptr) *height = window != nullptr ? window->pictureHeight : 0;
 }
 
-NATIVE_EXPORT int32_t talvex_window_read_picture(TalvexWindow window, uint32_t* pixels, int32_t count) {
+NATIVE_EXPORT int32_t talvex_window_read_picture(TalvexWindow handle, uint32_t* pixels, int32_t count) {
     if (pixels == nullptr || count <= 0) return 0;
     const auto lock = Lock();
-    if (!Exists(window)) return 0;
+    const Window* window = Find(handle);
+    if (window == nullptr) return 0;
     const size_t n = std::min(window->picture.size(), static_cast<size_t>(count));
     std::memcpy(pixels, window->picture.data(), n * sizeof(uint32_t));
     return static_cast<int32_t>(n);
 }
 
-NATIVE_EXPORT int32_t talvex_window_is_visible(TalvexWindow window) {
+NATIVE_EXPORT int32_t talvex_window_is_visible(TalvexWindow handle) {
     const auto lock = Lock();
-    return Exists(window) && window->visible ? 1 : 0;
+    const Window* window = Find(handle);
+    return window != nullptr && window->visible ? 1 : 0;
 }
 
-NATIVE_EXPORT const char* talvex_window_class_name(TalvexWindow window) {
+NATIVE_EXPORT const char* talvex_window_class_name(TalvexWindow handle) {
     const auto lock = Lock();
-    return Exists(window) ? window->className.c_str() : "";
+    const Window* window = Find(handle);
+    return window != nullptr ? window->className.c_str() : "";
 }
 
-NATIVE_EXPORT int32_t talvex_window_id(TalvexWindow window) {
+NATIVE_EXPORT int32_t talvex_window_id(TalvexWindow handle) {
     const auto lock = Lock();
-    return Exists(window) ? static_cast<int32_t>(window->id) : 0;
+    const Window* window = Find(handle);
+    return window != nullptr ? static_cast<int32_t>(window->id) : 0;
 }
 
-NATIVE_EXPORT void talvex_window_rect(TalvexWindow window, int32_t* x, int32_t* y, int32_t* width,
+NATIVE_EXPORT void talvex_window_rect(TalvexWindow handle, int32_t* x, int32_t* y, int32_t* width,
                                       int32_t* height) {
     const auto lock = Lock();
-    const bool known = Exists(window);
-    if (x != nullptr) *x = known ? window->x : 0;
-    if (y != nullptr) *y = known ? window->y : 0;
-    if (width != nullptr) *width = known ? window->width : 0;
-    if (height != nullptr) *height = known ? window->height : 0;
+    const Window* window = Find(handle);
+    if (x != nullptr) *x = window != nullptr ? window->x : 0;
+    if (y != nullptr) *y = window != nullptr ? window->y : 0;
+    if (width != nullptr) *width = window != nullptr ? window->width : 0;
+    if (height != nullptr) *height = window != nullptr ? window->height : 0;
 }
 
-NATIVE_EXPORT int32_t talvex_window_needs_paint(TalvexWindow window) {
+NATIVE_EXPORT int32_t talvex_window_needs_paint(TalvexWindow handle) {
     const auto lock = Lock();
-    return Exists(window) && window->needsPaint ? 1 : 0;
+    const Window* window = Find(handle);
+    return window != nullptr && window->needsPaint ? 1 : 0;
 }
 
 NATIVE_EXPORT TalvexWindow talvex_window_capture(void) {
     const auto lock = Lock();
-    return CaptureOfThisThread();
+    return HandleOf(CaptureOfThisThread());
 }
 
 }  // extern "C"
