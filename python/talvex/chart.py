@@ -136,13 +136,20 @@ def _address(array: Optional[Float64Array]) -> Optional[int]:
     return None if array is None else int(array.ctypes.data)
 
 
+def _blank(script: str) -> bool:
+    """Whether a script says nothing: white space, ';' and '#' comments alone (the
+    library would take it as a script of no name, failing with three free variables)."""
+    return all(not line.split("#", 1)[0].strip(" \t;") for line in script.replace("\r", "\n").split("\n"))
+
+
 def _axis(axis: Union[IntegerLike, str]) -> int:
     """An axis named "x", "y", "z" or numbered 0, 1, 2 (numpy's ints too), as its number."""
-    number = -1
     if isinstance(axis, str):
         number = {"x": 0, "y": 1, "z": 2}.get(axis, -1)
     elif isinstance(axis, numbers.Integral) and not isinstance(axis, (bool, np.bool_)):
         number = int(axis)
+    else:
+        raise TypeError('an axis is "x", "y", "z", 0, 1 or 2, not %s' % type(axis).__name__)
     if not 0 <= number <= 2:
         raise ValueError('an axis is "x", "y", "z", 0, 1 or 2, not %r' % (axis,))
     return number
@@ -366,13 +373,18 @@ class Chart:
         """Compiles text (LF, CR LF or CR line ends) into slot 0, 1 or 2.
 
         Raises ScriptError (.code, .slot, .line from 1) when it does not
-        compile, which leaves the slot empty; an empty text clears the slot.
+        compile, which leaves the slot empty; an empty text, or one of white
+        space, ';' and '#' comments alone, clears the slot.
         """
         slot = _slot(slot)
         if not isinstance(text, str):
             raise TypeError("a script is a str, not %s" % type(text).__name__)
         if "\0" in text:
             raise ValueError("a script holds no NUL character: the text would end there")
+        if _blank(text):
+            # Taken as it stands it would be a script of no name, failing
+            # only when calculated, with three free variables.
+            text = ""
         handle = self.handle
         self._changed = True
         self._scripts.pop(slot, None)

@@ -5,16 +5,10 @@ from typing import Callable, Literal, Optional, Union, overload
 
 from . import _codes
 from ._interactive import Interactive
-from .chart import CalculationError, Chart, IntegerLike
+from .chart import CalculationError, Chart, IntegerLike, _blank
 from .style import Style
 
 _WIDTH, _HEIGHT = 640, 480
-
-
-def _blank(script: str) -> bool:
-    """Whether a script says nothing: white space, ';' and '#' comments alone (the
-    library would take it as a script of no name, failing with three free variables)."""
-    return all(not line.split("#", 1)[0].strip(" \t;") for line in script.replace("\r", "\n").split("\n"))
 
 
 def _chart(width: IntegerLike, height: IntegerLike, style: Union[str, Style], title: str,

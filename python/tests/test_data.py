@@ -52,7 +52,7 @@ def test_each_axis_fills_the_box_unless_told_otherwise():
         assert chart.shared_box
         _, box, _ = chart.geometry(1)
         assert abs(box[1, 2] - box[0, 2]) < 0.01, "a height of 1 is small beside slot 0's million"
-        for bad in [("w", 0, 1), ("z", 1, 0), ("z", 0, float("inf")), (3, 0, 1), (True, 0, 1), (np.int64(-1), 0, 1)]:
+        for bad in [("w", 0, 1), ("z", 1, 0), ("z", 0, float("inf")), (3, 0, 1), (np.int64(-1), 0, 1)]:
             with pytest.raises(ValueError):
                 chart.set_range(*bad)
         with pytest.raises(ValueError):

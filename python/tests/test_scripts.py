@@ -123,6 +123,16 @@ def test_the_chart_knows_which_slots_hold_scripts(chart):
     assert [chart.script(slot) for slot in range(3)] == [None, None, None]
 
 
+@pytest.mark.parametrize("blank", ["", "   ", "\n\r\n", " ; ;", "# a comment\n  # another"])
+def test_a_script_that_says_nothing_empties_its_slot(chart, blank):
+    chart.set_script(0, SURFACE)
+    chart.set_script(1, "z = 1")
+    chart.set_script(0, blank)
+    assert [chart.script(slot) for slot in range(3)] == [None, "z = 1", None]
+    chart.calculate()  # the emptied slot is not calculated, and so does not fail
+    assert chart.geometry(0)[0] == "none"
+
+
 @pytest.mark.parametrize("scripts, code, message", [
     ([], _codes.E_FAIL, "calculate: " + _codes.describe(_codes.E_FAIL)),
     (["z = foo*2"], 17, "slot 0: 'foo' is used but never defined"),
