@@ -62,15 +62,27 @@
     static async create(canvas, options = {}) {
       const module = await loadModule();
       const chart = new TalvexChart(module, canvas);
-      chart.setStyle(Object.assign({look: 'chart', samples: 4}, options.style || {}));
-      (options.scripts || []).forEach((text, slot) => {
-        if (text) chart.setScript(slot, text);
-      });
+      try {
+        chart.setStyle(Object.assign({look: 'chart', samples: 4}, options.style || {}));
+        (options.scripts || []).forEach((text, slot) => {
+          if (text) chart.setScript(slot, text);
+        });
+      } catch (error) {
+        // A chart the caller never gets is given back at once, not when the
+        // page's collector comes round to it.
+        chart.destroy();
+        throw error;
+      }
       chart.draw();
       return chart;
     }
 
     constructor(module, canvas) {
+      if (!(canvas.width > 0 && canvas.height > 0)) {
+        // The library would take the size and then draw nothing, ever.
+        throw new Error('the chart could not start: its canvas is ' + canvas.width + ' x ' + canvas.height +
+                        ' pixels, with no picture to draw');
+      }
       this.module = module;
       this.canvas = canvas;
       this.width = canvas.width;

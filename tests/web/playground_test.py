@@ -164,6 +164,26 @@ def main():
             "})().then(done, (error) => done([String(error), -1]));")
         check(grown[1] == 0 and grown[0] < 400, "120 charts made and destroyed or dropped at 800 x 600: the module"
               " grew by %s MB and still draws" % grown[0])
+        # A canvas without pixels, or options refused, reject the promise and
+        # leave nothing of the chart behind (each would hold some 6 MB).
+        refused = driver.execute_async_script(
+            "const done = arguments[arguments.length - 1], m = window.chart.module, before = m.HEAP8.length;"
+            "(async () => {"
+            "  const told = [];"
+            "  for (const [w, h, options] of [[0, 0, {}], [300, 0, {}], [800, 600, {style: {look: 'nope'}}],"
+            "                                  [800, 600, {scripts: ['z = x', 'z = y', 'z = 1', 'z = 2']}]]) {"
+            "    for (let i = 0; i < 100; ++i) {"
+            "      const c = document.createElement('canvas'); c.width = w; c.height = h;"
+            "      try { await TalvexChart.create(c, options); told.push('taken'); break; }"
+            "      catch (e) { if (i === 0) told.push(e.message); }"
+            "    }"
+            "  }"
+            "  return [told, (m.HEAP8.length - before) / 1048576];"
+            "})().then(done, (error) => done([[String(error)], -1]));")
+        check(refused[0][0].endswith("its canvas is 0 x 0 pixels, with no picture to draw")
+              and refused[0][1].endswith("its canvas is 300 x 0 pixels, with no picture to draw")
+              and refused[0][2].startswith("a look is") and refused[0][3].startswith("slot 3 is not")
+              and 0 <= refused[1] < 100, "charts refused 100 times each: %s, the module grew by %s MB" % tuple(refused))
         destroyed = driver.execute_async_script(
             "const done = arguments[arguments.length - 1], c = document.createElement('canvas');"
             "TalvexChart.create(c, {}).then((chart) => { chart.destroy(); chart.destroy();"
