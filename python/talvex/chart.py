@@ -757,10 +757,18 @@ class Chart:
     view_angles = _Setting(_get_view_angles, _set_view_angles)
 
     def resize(self, width: IntegerLike, height: IntegerLike) -> None:
-        """Resizes the picture (and recalculates)."""
+        """Resizes the picture (and recalculates); a size the device refuses changes nothing."""
         width, height = _size(width, height)
+        code = int(self._lib.TALVEX_ControlSize(self.handle, width, height))
+        if code != 0:
+            # The device's refusal alone would not say that the samples are
+            # what makes the size too large.
+            what = "resize to %d x %d" % (width, height)
+            if self._lib.has("talvex_get_style") and self.style.samples == 4:
+                what += " at 4 samples per pixel"
+            _check(code, what)
+        # The window follows only a size the chart took.
         self._lib.TALVEX_ControlMove(self.handle, 0, 0, width, height, 0)
-        _check(self._lib.TALVEX_ControlSize(self.handle, width, height), "resize")
 
     # -- pictures ---------------------------------------------------------
 

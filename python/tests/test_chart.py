@@ -156,6 +156,22 @@ def test_resize_changes_the_pictures_shape(surface):
         surface.resize(0, 90)
 
 
+def test_a_size_past_the_four_sample_limit_is_refused_and_changes_nothing():
+    with talvex.Chart(200, 150, style="chart") as chart:
+        chart.set_script(0, SURFACE)
+        before = chart.picture()
+        with pytest.raises(talvex.TalvexError) as refused:
+            chart.resize(9000, 100)
+        assert str(refused.value).startswith("resize to 9000 x 100 at 4 samples per pixel: ")
+        assert (chart.width, chart.height) == (200, 150)
+        assert (chart.picture() == before).all()
+        look = chart.style
+        look.samples = 1
+        chart.style = look
+        chart.resize(9000, 100)  # one sample a pixel draws it
+        assert chart.picture().shape == (100, 9000, 3)
+
+
 def test_png_and_bmp_files_hold_the_picture(surface, tmp_path):
     picture = surface.picture()
     surface.save(tmp_path / "chart.bmp")
