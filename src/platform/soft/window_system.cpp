@@ -47,7 +47,9 @@ struct Window {
 };
 
 // Handles step by 16, so that they look like the aligned addresses hosts may
-// take them for; 2^60 windows before they wrap.
+// take them for: 2^60 windows before they wrap with 64-bit addresses, 2^28
+// with 32-bit ones (WebAssembly), after which a handle skips 0 and every one
+// still in use.
 constexpr uintptr_t kHandleStep = 16;
 
 struct WindowSystem {
@@ -101,10 +103,12 @@ void Destroy(Window* window) {
 Window* Make(Window* parent) {
     auto window = std::make_unique<Window>();
     window->parent = parent;
-    System().lastHandle += kHandleStep;
-    window->handle = reinterpret_cast<TalvexWindow>(System().lastHandle);
+    uintptr_t& last = System().lastHandle;
+    do last += kHandleStep;
+    while (last == 0 || System().windows.count(last) != 0);
+    window->handle = reinterpret_cast<TalvexWindow>(last);
     Window* raw = window.get();
-    System().windows.emplace(System().lastHandle, std::move(window));
+    System().windows.emplace(last, std::move(window));
     if (parent != nullptr) parent->children.push_back(raw);
     return raw;
 }
