@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace talvex::render {
 
@@ -36,10 +38,15 @@ void Measure(Box& box) {
 }
 
 // giflib's output function: appends to the std::vector<uint8_t> the file was
-// opened with.
+// opened with. Nothing may be thrown through giflib's C: memory that runs
+// out is a short write, which giflib reports as a failed write.
 int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
     auto* bytes = static_cast<std::vector<uint8_t>*>(gif->UserData);
-    bytes->insert(bytes->end(), data, data + length);
+    try {
+        bytes->insert(bytes->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     return length;
 }
 
@@ -149,20 +156,24 @@ std::vector<uint8_t> EncodeAnimatedGif(int32_t width, int32_t height, int32_t co
                                        const std::vector<uint32_t>& palette, int delayHundredths,
                                        std::string* reason) {
     std::vector<uint8_t> bytes;
-    const auto fail = [&](const std::string& why, GifFileType* gif) {
-        if (gif != nullptr) {
-            int ignored = 0;
-            EGifCloseFile(gif, &ignored);
-        }
+    const auto fail = [&](const std::string& why) {
         if (reason != nullptr) *reason = why;
         return std::vector<uint8_t>();
     };
-    if (count < 1) return fail("no frame to write", nullptr);
-    if (palette.size() != 256) return fail("a palette of 256 colours is needed", nullptr);
+    // Closed however the encoding ends, a failed allocation's unwinding too.
+    struct GifCloser {
+        void operator()(GifFileType* file) const {
+            int ignored = 0;
+            EGifCloseFile(file, &ignored);
+        }
+    };
+    if (count < 1) return fail("no frame to write");
+    if (palette.size() != 256) return fail("a palette of 256 colours is needed");
     int error = 0;
     // Into memory: the file is then written whole or not at all.
-    GifFileType* gif = EGifOpen(&bytes, AppendBytes, &error);
-    if (gif == nullptr) return fail(GifErrorString(error), nullptr);
+    std::unique_ptr<GifFileType, GifCloser> file(EGifOpen(&bytes, AppendBytes, &error));
+    if (file == nullptr) return fail(GifErrorString(error));
+    GifFileType* gif = file.get();
     EGifSetGifVersion(gif, true);
     GifColorType colors[256];
     for (size_t i = 0; i < 256; ++i)
@@ -171,19 +182,19 @@ std::vector<uint8_t> EncodeAnimatedGif(int32_t width, int32_t height, int32_t co
     ColorMapObject* map = GifMakeMapObject(256, colors);
     const bool screen = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
     GifFreeMapObject(map);
-    if (!screen) return fail(GifErrorString(gif->Error), gif);
+    if (!screen) return fail(GifErrorString(gif->Error));
     // NETSCAPE2.0: loop forever.
     const GifByteType loop[3] = {1, 0, 0};
     if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_OK || EGifPutExtensionBlock(gif, 3, loop) != GIF_OK ||
         EGifPutExtensionTrailer(gif) != GIF_OK)
-        return fail(GifErrorString(gif->Error), gif);
+        return fail(GifErrorString(gif->Error));
     std::vector<uint32_t> pixels;
     for (int32_t f = 0; f < count; ++f) {
         pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-        if (!frame(f, pixels)) return fail("frame " + std::to_string(f) + " could not be had", gif);
+        if (!frame(f, pixels)) return fail("frame " + std::to_string(f) + " could not be had");
         if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
-            return fail("frames of different sizes", gif);
+            return fail("frames of different sizes");
         GraphicsControlBlock control{};
         control.DelayTime = delayHundredths;
         control.TransparentColor = NO_TRANSPARENT_COLOR;
@@ -192,12 +203,12 @@ std::vector<uint8_t> EncodeAnimatedGif(int32_t width, int32_t height, int32_t co
         std::vector<uint8_t> indices = DitherFrame(pixels, width, height, palette);
         if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
             EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) != GIF_OK)
-            return fail(GifErrorString(gif->Error), gif);
+            return fail(GifErrorString(gif->Error));
         for (int y = 0; y < height; ++y)
             if (EGifPutLine(gif, indices.data() + static_cast<size_t>(y) * static_cast<size_t>(width), width) != GIF_OK)
-                return fail(GifErrorString(gif->Error), gif);
+                return fail(GifErrorString(gif->Error));
     }
-    if (EGifCloseFile(gif, &error) != GIF_OK) return fail(GifErrorString(error), nullptr);
+    if (EGifCloseFile(file.release(), &error) != GIF_OK) return fail(GifErrorString(error));
     return bytes;
 }
 

@@ -49,15 +49,21 @@ void TraceLog::Output(const char* format, ...) {
     va_copy(copy, arguments);
     const int length = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    std::string message;
-    if (length > 0) {
-        std::vector<char> buffer(static_cast<size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
-        message.assign(buffer.data(), static_cast<size_t>(length));
+    // A line that cannot be had is dropped: a trace is written from the very
+    // handlers that turn a failed allocation into a result code, and nothing
+    // may be thrown from there into the host.
+    try {
+        std::string message;
+        if (length > 0) {
+            std::vector<char> buffer(static_cast<size_t>(length) + 1);
+            std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
+            message.assign(buffer.data(), static_cast<size_t>(length));
+        }
+        std::lock_guard<std::mutex> lock(sinkLock_);
+        if (sink_) sink_(indentation, message);
+    } catch (...) {
     }
     va_end(arguments);
-    std::lock_guard<std::mutex> lock(sinkLock_);
-    if (sink_) sink_(indentation, message);
 }
 
 }  // namespace talvex

@@ -121,8 +121,10 @@ Result ChartControl::SetData(int32_t slot, graph::SlotData data, std::string& wh
     // And room in the device's buffers, when there is a device: the slot must
     // never hold data its geometry does not describe (a host reads both back,
     // one indexed by the other), nor draw buffers of another size.
+    // A device that has let go of its buffers (lost, or its reset failed)
+    // gets them again with the recovery, whose Calculate fills them.
     std::optional<render::SlotBufferLock> lock;
-    if (scene_.device != nullptr) {
+    if (scene_.device != nullptr && buffers.vertexBuffer != nullptr && buffers.indexBuffer != nullptr) {
         lock.emplace(scene_.device, buffers, vertexCount, indexCount);
         if (!lock->Locked()) {
             why = "the device's buffers have no room for " + std::to_string(vertexCount) + " values";
@@ -131,14 +133,16 @@ Result ChartControl::SetData(int32_t slot, graph::SlotData data, std::string& wh
     }
     const graph::AxisRanges ranges = graph::DataRanges(data);
     auto kept = std::make_unique<graph::SlotData>(std::move(data));
+    // Made at once, so that the next frame shows it without a Calculate.
+    // Without a device the geometry is made all the same, and the buffers a
+    // later device makes are filled by a Calculate. Made before the slot
+    // changes: the geometry changes only once nothing can fail, so an
+    // allocation that fails leaves the slot's data and geometry as they were.
+    graph::BuildDataGeometry(*kept, leftHanded_, FitFor(slot, ranges), target.geometry);
     target.script.reset();
     target.lastErrorLine = 0;
     target.data = std::move(kept);
     target.dataRanges = ranges;
-    // Made at once, so that the next frame shows it without a Calculate.
-    // Without a device the geometry is made all the same, and the buffers a
-    // later device makes are filled by a Calculate.
-    graph::BuildDataGeometry(*target.data, leftHanded_, FitFor(slot), target.geometry);
     if (lock) lock->Write(target.geometry);
     buffers.buffersFilled = lock.has_value();
     lock.reset();
@@ -151,14 +155,16 @@ Result ChartControl::SetData(int32_t slot, graph::SlotData data, std::string& wh
 }
 
 graph::DataFit ChartControl::FitFor(int32_t slot) const {
+    return FitFor(slot, slots_[static_cast<size_t>(slot)].dataRanges);
+}
+
+graph::DataFit ChartControl::FitFor(int32_t slot, const graph::AxisRanges& ranges) const {
     graph::DataFit fit;
     fit.equalAspect = view_.style.equalAspect;
-    graph::AxisRanges own = slots_[static_cast<size_t>(slot)].dataRanges;
-    if (sharedBox_) {
-        own = {};
-        for (const ScriptSlot& other : slots_)
-            if (other.data != nullptr) own.Add(other.dataRanges);
-    }
+    graph::AxisRanges own = ranges;
+    if (sharedBox_)
+        for (int32_t i = 0; i < kSlotCount; ++i)
+            if (i != slot && slots_[static_cast<size_t>(i)].data != nullptr) own.Add(slots_[static_cast<size_t>(i)].dataRanges);
     for (int axis = 0; axis < 3; ++axis) {
         const bool host = view_.HasRange(axis);
         fit.ranges.low[axis] = host ? view_.rangeLow[axis] : own.low[axis];

@@ -154,6 +154,8 @@ private:
     // How data slot i fills the box: the host's ranges, else the union of
     // every data slot's (a shared box) or its own; equal aspect from the style.
     graph::DataFit FitFor(int32_t slot) const;
+    // The same for data of these ranges about to be set into slot.
+    graph::DataFit FitFor(int32_t slot, const graph::AxisRanges& ranges) const;
     // Makes every data slot's geometry again, as a new fit asks, but for
     // slot fitted, whose geometry was just made.
     void RefitData(int32_t fitted = -1);

@@ -42,6 +42,13 @@ Result ChartControl::SaveTurntable(const char* path, int32_t frames, size_t kept
     // the vertical axis in the classic one: about the height axis in both.
     double first = 0, second = 0, third = 0;
     GetAnglesInDegrees(first, second, third);
+    // The view as it was, whatever happens: a failed allocation while a frame
+    // is drawn or the file encoded unwinds through here.
+    struct ViewRestorer {
+        ChartControl& control;
+        double first, second, third;
+        ~ViewRestorer() { static_cast<void>(control.SetAnglesInDegrees(first, second, third)); }
+    } const restorer{*this, first, second, third};
     const int32_t width = width_, height = height_;
     const size_t frameBytes = std::max<size_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 1);
     const auto keptCount = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(frames), keptBytes / frameBytes));
@@ -59,6 +66,9 @@ Result ChartControl::SaveTurntable(const char* path, int32_t frames, size_t kept
         result = draw(f, picture);
         if (result == kOk) histogram.Add(picture);
     }
+    // Given back before the encoder makes its own frame: one frame of the
+    // largest pictures is gigabytes.
+    std::vector<uint32_t>().swap(pixels);
     std::vector<uint8_t> file;
     if (result == kOk) {
         file = render::EncodeAnimatedGif(width, height, frames, [&](int32_t f, std::vector<uint32_t>& out) {
@@ -70,8 +80,6 @@ Result ChartControl::SaveTurntable(const char* path, int32_t frames, size_t kept
             return result == kOk;
         }, histogram.Palette(), kTurntableDelay);
     }
-    // The view as it was, whatever happened.
-    SetAnglesInDegrees(first, second, third);
     if (result != kOk) return result;
     if (file.empty()) return kOutOfMemory;
     return render::WriteWholeFile(path, file);

@@ -175,11 +175,16 @@ void BuildDataGeometry(const SlotData& data, bool leftHanded, const DataFit& fit
     }
     const auto clamp = [&](double value, int axis) { return std::min(std::max(value, lowest[axis]), highest[axis]); };
     const double zSign = leftHanded ? 1.0 : -1.0;
+    // Which values are points: read again by the cells and segments. Had
+    // before the geometry changes, as is room for every vertex and index:
+    // an allocation that fails leaves the geometry whole.
+    std::vector<uint8_t> finite(count);
+    geometry.vertices.reserve(count);
+    geometry.indices.reserve(MostDataIndices(data));
+    if (count <= kNarrowVertexLimit) geometry.indices16.reserve(MostDataIndices(data));
     geometry.mapping = mapping;
     geometry.note.clear();
     geometry.vertices.resize(count);
-    // Which values are points: read again by the cells and segments.
-    std::vector<uint8_t> finite(count);
     const bool surface = data.shape == DataShape::kGrid || data.shape == DataShape::kSurface;
     GraphVertex* vertices = geometry.vertices.data();
     ForEachValue(data, [&](size_t i, size_t column, size_t row, double x, double y, double z) {

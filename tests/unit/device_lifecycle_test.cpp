@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -5,6 +6,7 @@
 #include <utility>
 
 #include "control_fixture.h"
+#include "refused_allocations.h"
 #include "talvex_native.h"
 #include "common/graphics_device.h"
 #include "../../tools/common/chart_messages.h"
@@ -134,6 +136,24 @@ TEST_F(NativeControl, SizeOnALostDeviceReleasesTheResources) {
     EXPECT_EQ(control->Scene().slots[0].vertexBuffer, nullptr);
     EXPECT_EQ(TALVEX_ControlCalculate(handle), TALVEX_E_FAIL) << "no buffers: nothing written, nothing crashes";
     EXPECT_EQ(control->Slot(0).geometry.kind, talvex::GraphKind::Surface) << "the slot keeps what it held";
+}
+
+// Data set while a lost device has let go of its buffers is taken, with its
+// geometry; the recovery's Calculate fills the buffers made again.
+TEST_F(NativeControl, DataSetWhileTheDeviceIsLostIsDrawnOnceItRecovers) {
+    ASSERT_EQ(Init(), 0);
+    ASSERT_NE(TALVEX_ControlShow(handle, 5), -1);
+    talvex::soft::InjectedFaults()->cooperativeLevels = {talvex::kDeviceLost};
+    EXPECT_EQ(TALVEX_ControlSize(handle, 320, 240), 0);
+    ASSERT_EQ(control->Scene().slots[0].vertexBuffer, nullptr);
+    const std::vector<double> grid(25, 1.0);
+    EXPECT_EQ(talvex_set_grid(handle, 0, 5, 5, grid.data(), nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(control->Slot(0).geometry.VertexCount(), 25);
+    EXPECT_FALSE(control->Scene().slots[0].buffersFilled);
+
+    talvex::soft::InjectedFaults()->cooperativeLevels = {talvex::kDeviceNotReset};
+    control->RenderFrame();
+    EXPECT_TRUE(control->Scene().slots[0].buffersFilled) << "recovered, and the data's buffers filled";
 }
 
 TEST_F(NativeControl, FrameOnALostDeviceDrawsNothingAndANotResetDeviceRecovers) {
@@ -404,6 +424,43 @@ TEST_F(NativeControl, DataTheDeviceHasNoRoomForChangesNothing) {
     ASSERT_EQ(control->Scene().device, nullptr);
     EXPECT_EQ(talvex_set_grid(handle, 0, 5, 5, tiny.data(), nullptr, nullptr, nullptr, 0), 0);
     expectKept(5, 5, false, "without a device");
+}
+
+// Whichever allocation of new data fails, the slot keeps its data and the
+// geometry of that data, every index within it; the next allowance goes one
+// allocation further, until the data is taken.
+TEST_F(NativeControl, DataThatRunsOutOfMemoryLeavesTheSlotWhole) {
+    ASSERT_EQ(Init(), 0);
+    const std::vector<double> before(300 * 300, 1.0), after(97 * 89, 2.0);
+    ASSERT_EQ(talvex_set_grid(handle, 0, 300, 300, before.data(), nullptr, nullptr, nullptr, 0), 0);
+    int32_t result = -1;
+    int refusals = 0;
+    for (int allowance = 0; result != 0 && allowance < 10000; ++allowance) {
+        {
+            RefusedAllocations refused(allowance);
+            result = talvex_set_grid(handle, 0, 97, 89, after.data(), nullptr, nullptr, nullptr, 0);
+        }
+        const int32_t columns = result == 0 ? 97 : 300, rows = result == 0 ? 89 : 300;
+        if (result != 0) {
+            ++refusals;
+            EXPECT_EQ(result, static_cast<int32_t>(0x8007000Eu)) << allowance << " allocations had";
+        }
+        TalvexSlotData data{};
+        TalvexSlotGeometry geometry{};
+        const uint32_t* indices = nullptr;
+        int32_t indexCount = 0;
+        ASSERT_EQ(talvex_get_slot_data(handle, 0, &data), 0);
+        ASSERT_EQ(talvex_get_slot_geometry(handle, 0, &geometry), 0);
+        ASSERT_EQ(talvex_get_slot_indices(handle, 0, &indices, &indexCount), 0);
+        EXPECT_EQ(data.columns * data.rows, columns * rows) << allowance << " allocations had";
+        EXPECT_EQ(geometry.vertexCount, columns * rows) << allowance << " allocations had";
+        EXPECT_EQ(geometry.samplesU * geometry.samplesV, columns * rows) << allowance << " allocations had";
+        EXPECT_EQ(indexCount, (columns - 1) * (rows - 1) * 6) << allowance << " allocations had";
+        EXPECT_EQ(indexCount == 0 || *std::max_element(indices, indices + indexCount) < static_cast<uint32_t>(columns * rows), true)
+            << allowance << " allocations had";
+    }
+    EXPECT_EQ(result, 0) << "taken once every allocation is had";
+    EXPECT_GT(refusals, 1) << "the sweep failed more than the first allocation";
 }
 
 TEST_F(SizedControl, SnapshotOfAFrameTheLostDeviceDidNotDrawFails) {

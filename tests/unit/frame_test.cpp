@@ -6,10 +6,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "control_fixture.h"
+#include "refused_allocations.h"
 #include "common/graphics_device.h"
 #include "talvex_native.h"
 #include "../../tools/common/chart_messages.h"
@@ -286,6 +288,45 @@ std::string FileBytes(const std::string& path) {
 }
 
 }  // namespace
+
+// Whichever allocation of a turntable fails (a frame kept or drawn again,
+// the palette, the encoder), the view is left as it was and no file is
+// written; the next allowance goes one allocation further, until it is saved.
+TEST_F(NativeControl, ATurntableThatRunsOutOfMemoryLeavesTheViewAndNoFile) {
+    ASSERT_EQ(Init(), 0);
+    ASSERT_EQ(TALVEX_ControlSize(handle, 64, 48), 0);
+    ASSERT_EQ(SetScript(0, "z = sin(x)*cos(y)"), 0);
+    ASSERT_EQ(TALVEX_ControlCalculate(handle), 0);
+    ASSERT_EQ(talvex_set_view_angles(handle, 20, -30, 5), 0);
+    std::array<double, 3> view{}, seen{};
+    ASSERT_EQ(talvex_get_view_angles(handle, &view[0], &view[1], &view[2]), 0);
+    const std::string path = ::testing::TempDir() + "talvex_turntable_refused.gif";
+    std::remove(path.c_str());
+    int32_t result = -1;
+    int refusals = 0;
+    for (int allowance = 0; result != 0 && allowance < 100000; ++allowance) {
+        {
+            RefusedAllocations refused(allowance);
+            try {
+                result = control->SaveTurntable(path.c_str(), 4, 2 * 64 * 48 * 4);
+            } catch (const std::bad_alloc&) {
+                // As the exported functions take it.
+                talvex::Trace().SetIndentation(0);
+                result = talvex::kOutOfMemory;
+            }
+        }
+        ASSERT_EQ(talvex_get_view_angles(handle, &seen[0], &seen[1], &seen[2]), 0);
+        EXPECT_EQ(seen, view) << allowance << " allocations had";
+        if (result == 0) break;
+        ++refusals;
+        EXPECT_EQ(result, talvex::kOutOfMemory) << allowance << " allocations had";
+        EXPECT_EQ(FileBytes(path), "") << allowance << " allocations had: no file";
+    }
+    EXPECT_EQ(result, 0) << "saved once every allocation is had";
+    EXPECT_GT(FileBytes(path).size(), 100u);
+    EXPECT_GT(refusals, 10) << "the sweep failed allocations of the frames and of the file";
+    std::remove(path.c_str());
+}
 
 // A turntable's frames are needed twice, for its palette and for its file:
 // those not kept between the two are drawn again, and the file comes out the

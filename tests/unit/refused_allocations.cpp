@@ -11,9 +11,12 @@ namespace {
 
 thread_local bool refusing = false;
 thread_local int attempts = 0;
+thread_local int allowance = 0;
 
 void* Allocate(std::size_t size) {
-    if (refusing) {
+    if (refusing && allowance > 0) {
+        --allowance;
+    } else if (refusing) {
         ++attempts;
         return nullptr;
     }
@@ -22,8 +25,9 @@ void* Allocate(std::size_t size) {
 
 }  // namespace
 
-RefusedAllocations::RefusedAllocations() {
+RefusedAllocations::RefusedAllocations(int allowed) {
     attempts = 0;
+    allowance = allowed;
     refusing = true;
 }
 RefusedAllocations::~RefusedAllocations() { refusing = false; }

@@ -32,12 +32,11 @@ void TrianglePipeline::ProjectStream(const VertexStream& stream, const Matrix& t
     if (count > 0 && projectedFrom_ == key && projectedCount_ == count) return;
     projectedFrom_ = {};
     // The room only grows: draws of a few vertices between two of a large
-    // data set's would otherwise make it afresh every frame.
-    if (clips_.size() < count) {
-        clips_.resize(count);
-        screens_.resize(count);
-        inside_.resize(count);
-    }
+    // data set's would otherwise make it afresh every frame. Each vector by
+    // its own size: one that could not grow leaves the others larger.
+    if (clips_.size() < count) clips_.resize(count);
+    if (screens_.size() < count) screens_.resize(count);
+    if (inside_.size() < count) inside_.resize(count);
     projectedCount_ = count;
     projectedFrom_ = key;
     const size_t begin = std::min<size_t>(first, count);
