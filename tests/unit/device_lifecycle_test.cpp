@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -461,6 +463,54 @@ TEST_F(NativeControl, DataThatRunsOutOfMemoryLeavesTheSlotWhole) {
     }
     EXPECT_EQ(result, 0) << "taken once every allocation is had";
     EXPECT_GT(refusals, 1) << "the sweep failed more than the first allocation";
+}
+
+// Whichever allocation of a call fails, the call says E_OUTOFMEMORY and the
+// control goes on: each call is swept until it is had whole, and then the
+// control draws what a control that never ran out draws. (Calls that reset
+// the device are not among them: a device that cannot be reset to either
+// size is let go, and the control draws nothing until its next Init.)
+TEST_F(NativeControl, CallsThatRunOutOfMemoryLeaveAControlThatDrawsOn) {
+    const auto chartStyle = [](int32_t h) {
+        TalvexStyle style{};
+        talvex_default_style(&style);
+        style.look = TALVEX_LOOK_CHART;
+        std::snprintf(style.title, sizeof style.title, "%s", "A title");
+        return talvex_set_style(h, &style, nullptr, 0);
+    };
+    const std::vector<double> heights(12 * 9, 0.5);
+    const struct {
+        const char* what;
+        std::function<int32_t(int32_t)> call;
+    } calls[] = {
+        {"set_script", [](int32_t h) { return talvex_set_script(h, 0, "z = sin(x)*cos(y)"); }},
+        {"set_script of a curve", [](int32_t h) { return talvex_set_script(h, 1, "x = cos(t)\ny = sin(t)\nz = t/5"); }},
+        {"Calculate", [](int32_t h) { return TALVEX_ControlCalculate(h); }},
+        {"set_style", chartStyle},
+        {"set_grid", [&heights](int32_t h) { return talvex_set_grid(h, 2, 12, 9, heights.data(), nullptr, nullptr, nullptr, 0); }},
+        {"SetSolid", [](int32_t h) { return TALVEX_ControlSetSolid(h, 0); }},
+    };
+    const int32_t reference = TALVEX_ControlCreate();
+    ASSERT_EQ(TALVEX_ControlInit(reference, host, nullptr, kChildId + 1), 0);
+    ASSERT_EQ(Init(), 0);
+    ASSERT_EQ(TALVEX_ControlSize(reference, 96, 72), 0);
+    ASSERT_EQ(TALVEX_ControlSize(handle, 96, 72), 0);
+    for (const auto& c : calls) {
+        const int32_t expected = c.call(reference);
+        int32_t result = static_cast<int32_t>(0x8007000Eu);
+        int refusals = 0;
+        for (int allowance = 0; result == static_cast<int32_t>(0x8007000Eu) && allowance < 100000; ++allowance) {
+            RefusedAllocations refused(allowance);
+            result = c.call(handle);
+            refusals += result == static_cast<int32_t>(0x8007000Eu) ? 1 : 0;
+        }
+        EXPECT_EQ(result, expected) << c.what << ", had whole after " << refusals << " refusals";
+    }
+    std::vector<uint32_t> drawn(96 * 72), wanted(96 * 72);
+    ASSERT_EQ(talvex_render_picture(reference, wanted.data(), 96, 72), 0);
+    ASSERT_EQ(talvex_render_picture(handle, drawn.data(), 96, 72), 0);
+    EXPECT_TRUE(drawn == wanted) << "the picture of a control that never ran out";
+    EXPECT_EQ(TALVEX_ControlDestroy(reference), 96);
 }
 
 TEST_F(SizedControl, SnapshotOfAFrameTheLostDeviceDidNotDrawFails) {
