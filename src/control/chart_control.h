@@ -171,6 +171,9 @@ private:
     // they were before Size began.
     void RestoreAfterFailedReset(const render::PresentParameters& previous,
                                  const std::array<bool, kSlotCount>& filled, bool wasReady);
+    // A device for the window again, at the current size, after one was let
+    // go for taking neither size; built and calculated as a reset's is.
+    Result RemakeDevice();
 
     window::WindowHandle parentWindow_ = nullptr;
     window::WindowHandle window_ = nullptr;
@@ -187,6 +190,9 @@ private:
     bool sharedBox_ = false;
     bool visible_ = false;
     bool ready_ = false;
+    // The device was let go because it could be reset to neither the new
+    // size nor the old (memory ran out): the next size makes one again.
+    bool deviceLetGo_ = false;
     render::Scene scene_;
 };
 

@@ -59,6 +59,9 @@ Result ChartControl::Size(int32_t newWidth, int32_t newHeight, uint32_t multiSam
         height_ = newHeight;
         // Waits in the parameters for the next device or reset.
         scene_.presentParams.multiSampleType = multiSampleType;
+        // Memory that ran out may be had again: a control whose device was
+        // let go for it would otherwise draw nothing until its next Init.
+        if (scene_.device == nullptr && deviceLetGo_ && newWidth > 0 && newHeight > 0) return RemakeDevice();
         return kOk;
     }
 
@@ -103,6 +106,7 @@ void ChartControl::RestoreAfterFailedReset(const render::PresentParameters& prev
         // control paints nothing and its snapshots fail, rather than showing
         // an empty picture as the chart.
         render::ReleaseSceneDevice(scene_);
+        deviceLetGo_ = true;
         return;
     }
     BuildDeviceResources();
@@ -146,7 +150,21 @@ void ChartControl::RebuildForHandedness() {
 
 void ChartControl::ReleaseDevice() {
     ready_ = false;
+    deviceLetGo_ = false;
     render::ReleaseSceneDevice(scene_);
+}
+
+Result ChartControl::RemakeDevice() {
+    render::ReleaseSceneDevice(scene_);
+    const render::HResult made = render::CreateSceneDevice(scene_, window_, width_, height_, view_.style.samples);
+    if (made != kOk) {
+        render::ReleaseSceneDevice(scene_);
+        return made;
+    }
+    deviceLetGo_ = false;
+    const Result built = BuildDeviceResources();
+    Calculate();
+    return built;
 }
 
 void ChartControl::ReleaseWindow(bool destroy) {

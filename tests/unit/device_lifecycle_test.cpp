@@ -385,8 +385,13 @@ TEST_F(SizedControl, TheLargestSideIsTaken) {
     }
 }
 
-TEST_F(SizedControl, ADeviceThatTakesNeitherSizeIsLetGo) {
+// A device that takes neither size is let go: nothing is drawn or saved as
+// the chart until the next size, which makes a device again (the memory
+// that ran out may be had by then).
+TEST_F(SizedControl, ADeviceThatTakesNeitherSizeIsLetGoUntilTheNextSize) {
     const int32_t kOutOfMemory = static_cast<int32_t>(0x8007000Eu);
+    std::vector<uint32_t> chart(320 * 240);
+    ASSERT_EQ(talvex_render_picture(handle, chart.data(), 320, 240), 0);
     talvex::soft::InjectedFaults()->resetResults = {kOutOfMemory, kOutOfMemory};
     EXPECT_EQ(TALVEX_ControlSize(handle, 640, 480), kOutOfMemory);
     EXPECT_EQ(TALVEX_ControlGetWidth(handle), 320);
@@ -394,6 +399,12 @@ TEST_F(SizedControl, ADeviceThatTakesNeitherSizeIsLetGo) {
     EXPECT_EQ(TALVEX_SaveBMP(handle, "never.bmp"), TALVEX_E_FAIL) << "no success for a picture never drawn";
     EXPECT_EQ(TALVEX_ControlCalculate(handle), TALVEX_E_FAIL);
     EXPECT_EQ(Paint(), before) << "paints draw nothing";
+
+    EXPECT_EQ(TALVEX_ControlSize(handle, 320, 240), 0);
+    ASSERT_NE(control->Scene().device, nullptr) << "the next size makes a device again";
+    std::vector<uint32_t> drawn(320 * 240);
+    ASSERT_EQ(talvex_render_picture(handle, drawn.data(), 320, 240), 0);
+    EXPECT_TRUE(drawn == chart) << "and the chart is drawn as it was";
 }
 
 // A host reads a data slot's geometry and its data back together (a mesh
@@ -467,9 +478,8 @@ TEST_F(NativeControl, DataThatRunsOutOfMemoryLeavesTheSlotWhole) {
 
 // Whichever allocation of a call fails, the call says E_OUTOFMEMORY and the
 // control goes on: each call is swept until it is had whole, and then the
-// control draws what a control that never ran out draws. (Calls that reset
-// the device are not among them: a device that cannot be reset to either
-// size is let go, and the control draws nothing until its next Init.)
+// control draws what a control that never ran out draws (a device that
+// could be reset to neither size is let go and made again by the next size).
 TEST_F(NativeControl, CallsThatRunOutOfMemoryLeaveAControlThatDrawsOn) {
     const auto chartStyle = [](int32_t h) {
         TalvexStyle style{};
@@ -487,6 +497,7 @@ TEST_F(NativeControl, CallsThatRunOutOfMemoryLeaveAControlThatDrawsOn) {
         {"set_script of a curve", [](int32_t h) { return talvex_set_script(h, 1, "x = cos(t)\ny = sin(t)\nz = t/5"); }},
         {"Calculate", [](int32_t h) { return TALVEX_ControlCalculate(h); }},
         {"set_style", chartStyle},
+        {"Size", [](int32_t h) { return TALVEX_ControlSize(h, 128, 96); }},
         {"set_grid", [&heights](int32_t h) { return talvex_set_grid(h, 2, 12, 9, heights.data(), nullptr, nullptr, nullptr, 0); }},
         {"SetSolid", [](int32_t h) { return TALVEX_ControlSetSolid(h, 0); }},
     };
@@ -506,11 +517,11 @@ TEST_F(NativeControl, CallsThatRunOutOfMemoryLeaveAControlThatDrawsOn) {
         }
         EXPECT_EQ(result, expected) << c.what << ", had whole after " << refusals << " refusals";
     }
-    std::vector<uint32_t> drawn(96 * 72), wanted(96 * 72);
-    ASSERT_EQ(talvex_render_picture(reference, wanted.data(), 96, 72), 0);
-    ASSERT_EQ(talvex_render_picture(handle, drawn.data(), 96, 72), 0);
+    std::vector<uint32_t> drawn(128 * 96), wanted(128 * 96);
+    ASSERT_EQ(talvex_render_picture(reference, wanted.data(), 128, 96), 0);
+    ASSERT_EQ(talvex_render_picture(handle, drawn.data(), 128, 96), 0);
     EXPECT_TRUE(drawn == wanted) << "the picture of a control that never ran out";
-    EXPECT_EQ(TALVEX_ControlDestroy(reference), 96);
+    EXPECT_EQ(TALVEX_ControlDestroy(reference), 128);
 }
 
 TEST_F(SizedControl, SnapshotOfAFrameTheLostDeviceDidNotDrawFails) {
