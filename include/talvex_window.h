@@ -24,7 +24,9 @@
 extern "C" {
 #endif
 
-/* A new top-level window of the given client size. */
+/* A new top-level window of the given client size. A window's handle is
+ * never handed out again once the window is destroyed: every call given it
+ * afterwards finds no window (null, 0 or nothing done). */
 TALVEX_WINDOW_API TalvexWindow talvex_window_create(int32_t width, int32_t height);
 /* Destroys a window and its children. */
 TALVEX_WINDOW_API void talvex_window_destroy(TalvexWindow window);
