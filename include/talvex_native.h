@@ -105,9 +105,15 @@ TALVEX_NATIVE_API int32_t talvex_get_slot_error(int32_t handle, int32_t slot, in
  * takes, or no point whose x, y and z are all finite ("a grid without one
  * point whose x, y and z are all finite numbers has nothing to draw"); and
  * E_OUTOFMEMORY, changing nothing, when the memory or the device's buffers
- * have no room for it (saying so into why for the buffers). The checks are
- * made in this order. Before TALVEX_ControlInit the geometry is made all the
- * same and drawn after a Calculate. */
+ * have no room for it (saying so into why for the buffers), and when the
+ * device's buffers were refused when they were made (the data would never be
+ * drawn; the next TALVEX_ControlSize makes them again). The checks are made
+ * in this order. In a shared box the other data slots are fitted anew: one
+ * that memory does not let follow keeps its old fit, and its
+ * talvex_get_slot_error says E_OUTOFMEMORY until a Calculate fits it. While
+ * the device is lost the data is taken and drawn once the device recovers.
+ * Before TALVEX_ControlInit the geometry is made all the same and drawn
+ * after a Calculate. */
 TALVEX_NATIVE_API int32_t talvex_set_grid(int32_t handle, int32_t slot, int32_t columns, int32_t rows,
                                           const double *z, const double *x, const double *y, char *why,
                                           int32_t whySize);

@@ -182,9 +182,8 @@ TALVEX_NATIVE_API int32_t talvex_get_slot_error(int32_t handle, int32_t slot, in
         if (slot < 0 || slot >= talvex::kSlotCount) return talvex::kBadSlot;
         if (code == nullptr) return talvex::kPointer;
         if (text != nullptr && size < 1) return talvex::kInvalidArgument;
-        const talvex::ScriptSlot& kept = c.Slot(slot);
-        *code = kept.lastFailure;
-        if (text != nullptr) CopySentence(kept.lastFailureText, text, size);
+        *code = c.Slot(slot).lastFailure;
+        if (text != nullptr) CopySentence(c.SlotFailureText(slot), text, size);
         return talvex::kOk;
     });
 }

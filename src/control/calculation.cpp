@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -60,12 +61,13 @@ Result ComputeDataSlot(ScriptSlot& slot, const graph::DataFit& fit, render::Devi
                        render::SlotBuffers& buffers, bool leftHanded, std::string& cause) {
     const size_t vertexCount = graph::DataVertexCount(*slot.data), indexCount = graph::MostDataIndices(*slot.data);
     ReserveGeometry(slot.geometry, vertexCount, indexCount);
+    std::vector<uint8_t> finite(vertexCount);
     render::SlotBufferLock lock(device, buffers, vertexCount, indexCount);
     if (!lock.Locked()) {
         cause = "the device's buffers could not take the geometry";
         return kFail;
     }
-    graph::BuildDataGeometry(*slot.data, leftHanded, fit, slot.geometry);
+    graph::BuildDataGeometry(*slot.data, leftHanded, fit, slot.geometry, finite);
     lock.Write(slot.geometry);
     buffers.buffersFilled = true;
     return kOk;
@@ -115,30 +117,33 @@ Result ChartControl::SetData(int32_t slot, graph::SlotData data, std::string& wh
     ScriptSlot& target = slots_[slot];
     render::SlotBuffers& buffers = scene_.slots[static_cast<size_t>(slot)];
     const size_t vertexCount = graph::DataVertexCount(data), indexCount = graph::MostDataIndices(data);
-    // Room for the geometry first: data too large for the memory there is
-    // leaves the slot as it was.
+    // Every allocation first: room for the geometry, the scratch that builds
+    // it and the slot's new data. Data too large for the memory there is
+    // leaves the slot as it was, drawn from the buffers it was drawn from.
     ReserveGeometry(target.geometry, vertexCount, indexCount);
-    // And room in the device's buffers, when there is a device: the slot must
-    // never hold data its geometry does not describe (a host reads both back,
-    // one indexed by the other), nor draw buffers of another size.
-    // A device that has let go of its buffers (lost, or its reset failed)
-    // gets them again with the recovery, whose Calculate fills them.
+    std::vector<uint8_t> finite(vertexCount);
+    const graph::AxisRanges ranges = graph::DataRanges(data);
+    auto kept = std::make_unique<graph::SlotData>(std::move(data));
+    // Then room in the device's buffers, when there is a device: the slot
+    // must never hold data its geometry does not describe (a host reads both
+    // back, one indexed by the other), nor draw buffers of another size.
+    // A device that let go of its buffers for a reset (lost) makes them again
+    // when it recovers, and its Calculate fills them. Buffers missing
+    // otherwise were refused when they were made: the data is refused too,
+    // as it would never be drawn.
     std::optional<render::SlotBufferLock> lock;
-    if (scene_.device != nullptr && buffers.vertexBuffer != nullptr && buffers.indexBuffer != nullptr) {
+    if (scene_.device != nullptr && !resourcesLetGo_) {
         lock.emplace(scene_.device, buffers, vertexCount, indexCount);
         if (!lock->Locked()) {
             why = "the device's buffers have no room for " + std::to_string(vertexCount) + " values";
             return kOutOfMemory;
         }
     }
-    const graph::AxisRanges ranges = graph::DataRanges(data);
-    auto kept = std::make_unique<graph::SlotData>(std::move(data));
     // Made at once, so that the next frame shows it without a Calculate.
     // Without a device the geometry is made all the same, and the buffers a
-    // later device makes are filled by a Calculate. Made before the slot
-    // changes: the geometry changes only once nothing can fail, so an
-    // allocation that fails leaves the slot's data and geometry as they were.
-    graph::BuildDataGeometry(*kept, leftHanded_, FitFor(slot, ranges), target.geometry);
+    // later device makes are filled by a Calculate. Nothing here allocates:
+    // the slot's data and geometry change together.
+    graph::BuildDataGeometry(*kept, leftHanded_, FitFor(slot, ranges), target.geometry, finite);
     target.script.reset();
     target.lastErrorLine = 0;
     target.data = std::move(kept);
@@ -152,6 +157,12 @@ Result ChartControl::SetData(int32_t slot, graph::SlotData data, std::string& wh
     if (sharedBox_) RefitData(slot);
     ready_ = true;
     return kOk;
+}
+
+std::string ChartControl::SlotFailureText(int32_t slot) const {
+    const ScriptSlot& kept = slots_[static_cast<size_t>(slot)];
+    if (kept.lastFailure == kOk || !kept.lastFailureText.empty()) return kept.lastFailureText;
+    return FailureSentence(slot, kept.lastFailure, std::string());
 }
 
 graph::DataFit ChartControl::FitFor(int32_t slot) const {
@@ -177,11 +188,23 @@ void ChartControl::RefitData(int32_t fitted) {
     for (int32_t i = 0; i < kSlotCount; ++i) {
         ScriptSlot& slot = slots_[static_cast<size_t>(i)];
         if (slot.data == nullptr || i == fitted) continue;
+        // The change that asked for the refit has been made: a slot that
+        // cannot follow it for want of memory keeps its old fit and says so
+        // as a calculation's failure would, and a Calculate tries again.
         std::string cause;
-        const Result result =
-            ComputeDataSlot(slot, FitFor(i), scene_.device, scene_.slots[static_cast<size_t>(i)], leftHanded_, cause);
+        Result result = kOutOfMemory;
+        try {
+            result = ComputeDataSlot(slot, FitFor(i), scene_.device, scene_.slots[static_cast<size_t>(i)],
+                                     leftHanded_, cause);
+        } catch (const std::bad_alloc&) {
+            cause.clear();
+        }
         slot.lastFailure = result;
-        slot.lastFailureText = result == kOk ? std::string() : FailureSentence(i, result, cause);
+        try {
+            slot.lastFailureText = result == kOk ? std::string() : FailureSentence(i, result, cause);
+        } catch (const std::bad_alloc&) {
+            slot.lastFailureText.clear();
+        }
     }
 }
 

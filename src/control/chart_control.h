@@ -99,6 +99,9 @@ public:
     int32_t ScriptGetErrorLine(int32_t slot) const;
     // The slot 0..2 (checked by the caller) as the last calculation left it.
     const ScriptSlot& Slot(int32_t slot) const { return slots_[static_cast<size_t>(slot)]; }
+    // The sentence of the slot's last failure, empty when it has none; made
+    // from its code when memory ran out for its own words.
+    std::string SlotFailureText(int32_t slot) const;
 
     // Device lifecycle (control/device_lifecycle.cpp).
     Result Init(window::WindowHandle parent, window::InstanceHandle instance, int32_t id);
@@ -193,6 +196,10 @@ private:
     // The device was let go because it could be reset to neither the new
     // size nor the old (memory ran out): the next size makes one again.
     bool deviceLetGo_ = false;
+    // The device's buffers and textures were let go for a reset that has not
+    // made them again yet (the device is lost): its recovery makes and fills
+    // them. Buffers missing otherwise were refused when they were made.
+    bool resourcesLetGo_ = false;
     render::Scene scene_;
 };
 

@@ -185,12 +185,14 @@ Result ChartControl::BuildDeviceResources() {
     std::array<render::SlotColors, kSlotCount> colors{};
     for (size_t s = 0; s < colors.size(); ++s) colors[s] = slots_[s].colors;
     const Result result = render::BuildSceneResources(scene_, leftHanded_, colors);
+    resourcesLetGo_ = false;
     if (result != kOk) Trace().Output("    a buffer or texture was refused: %d", result);
     return result;
 }
 
 void ChartControl::ReleaseDeviceResources() {
     ready_ = false;
+    resourcesLetGo_ = true;
     render::ReleaseSceneResources(scene_);
 }
 

@@ -130,7 +130,8 @@ AxisRanges DataRanges(const SlotData& data) {
     return ranges;
 }
 
-void BuildDataGeometry(const SlotData& data, bool leftHanded, const DataFit& fit, SlotGeometry& geometry) {
+void BuildDataGeometry(const SlotData& data, bool leftHanded, const DataFit& fit, SlotGeometry& geometry,
+                       std::vector<uint8_t>& finite) {
     const size_t count = DataVertexCount(data);
     const double* low = fit.ranges.low;
     const double* high = fit.ranges.high;
@@ -178,7 +179,7 @@ void BuildDataGeometry(const SlotData& data, bool leftHanded, const DataFit& fit
     // Which values are points: read again by the cells and segments. Had
     // before the geometry changes, as is room for every vertex and index:
     // an allocation that fails leaves the geometry whole.
-    std::vector<uint8_t> finite(count);
+    finite.resize(count);
     geometry.vertices.reserve(count);
     geometry.indices.reserve(MostDataIndices(data));
     if (count <= kNarrowVertexLimit) geometry.indices16.reserve(MostDataIndices(data));

@@ -74,6 +74,11 @@ struct DataFit {
 // hole and takes nothing else with it. A grid's first parameter is its
 // column index and its second the row index, both stepping up; the cells
 // wind as a script surface's over such parameters.
-void BuildDataGeometry(const SlotData& data, bool leftHanded, const DataFit& fit, SlotGeometry& geometry);
+// finite is the scratch that says which values are points: sized to
+// DataVertexCount(data) by the caller, before anything the call would leave
+// half changed (a device's buffers, say), so that nothing here allocates
+// beyond what the geometry has reserved.
+void BuildDataGeometry(const SlotData& data, bool leftHanded, const DataFit& fit, SlotGeometry& geometry,
+                       std::vector<uint8_t>& finite);
 
 }  // namespace talvex::graph

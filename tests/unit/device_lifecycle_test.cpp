@@ -431,49 +431,121 @@ TEST_F(NativeControl, DataTheDeviceHasNoRoomForChangesNothing) {
     EXPECT_STRNE(why, "") << "a sentence says why";
     expectKept(200, 200, true, "buffers refused");
 
+    // A working device whose buffers were refused when a size made them:
+    // the data would never be drawn, and is refused.
+    talvex::soft::InjectedFaults()->failingBufferCreations = 1000;
+    EXPECT_NE(TALVEX_ControlSize(handle, 320, 240), 0);
+    talvex::soft::InjectedFaults()->failingBufferCreations = 0;
+    EXPECT_EQ(talvex_set_grid(handle, 0, 5, 5, tiny.data(), nullptr, nullptr, nullptr, 0),
+              static_cast<int32_t>(0x8007000Eu));
+    expectKept(200, 200, false, "buffers refused by the size");
+    ASSERT_EQ(TALVEX_ControlSize(handle, 330, 250), 0);
+    expectKept(200, 200, true, "made again by the next size");
+
     // Both resets refused: the device is let go.
     talvex::soft::InjectedFaults()->resetResults = {talvex::kFail, talvex::kFail};
-    EXPECT_NE(TALVEX_ControlSize(handle, 330, 250), 0);
+    EXPECT_NE(TALVEX_ControlSize(handle, 340, 260), 0);
     ASSERT_EQ(control->Scene().device, nullptr);
     EXPECT_EQ(talvex_set_grid(handle, 0, 5, 5, tiny.data(), nullptr, nullptr, nullptr, 0), 0);
     expectKept(5, 5, false, "without a device");
 }
 
-// Whichever allocation of new data fails, the slot keeps its data and the
-// geometry of that data, every index within it; the next allowance goes one
-// allocation further, until the data is taken.
+// Whichever allocation of new data fails, the slot keeps its data, the
+// geometry of that data (every index within it) and the picture it drew; the
+// next allowance goes one allocation further, until the data is taken. From
+// data larger than the fixed buffers to smaller data, and to larger data,
+// whose new buffers replace the old ones.
 TEST_F(NativeControl, DataThatRunsOutOfMemoryLeavesTheSlotWhole) {
     ASSERT_EQ(Init(), 0);
-    const std::vector<double> before(300 * 300, 1.0), after(97 * 89, 2.0);
-    ASSERT_EQ(talvex_set_grid(handle, 0, 300, 300, before.data(), nullptr, nullptr, nullptr, 0), 0);
-    int32_t result = -1;
-    int refusals = 0;
+    ASSERT_EQ(TALVEX_ControlSize(handle, 96, 72), 0);
+    const struct {
+        int32_t columns, rows, newColumns, newRows;
+    } cases[] = {{300, 300, 97, 89}, {200, 200, 300, 300}};
+    for (const auto& c : cases) {
+        const std::vector<double> before(static_cast<size_t>(c.columns * c.rows), 1.0),
+            after(static_cast<size_t>(c.newColumns * c.newRows), 2.0);
+        ASSERT_EQ(talvex_set_grid(handle, 0, c.columns, c.rows, before.data(), nullptr, nullptr, nullptr, 0), 0);
+        std::vector<uint32_t> drawn(96 * 72), again(96 * 72);
+        ASSERT_EQ(talvex_render_picture(handle, drawn.data(), 96, 72), 0);
+        int32_t result = -1;
+        int refusals = 0;
+        for (int allowance = 0; result != 0 && allowance < 10000; ++allowance) {
+            const std::string when = std::to_string(c.columns) + " to " + std::to_string(c.newColumns) + ", " +
+                                     std::to_string(allowance) + " allocations had";
+            {
+                RefusedAllocations refused(allowance);
+                result = talvex_set_grid(handle, 0, c.newColumns, c.newRows, after.data(), nullptr, nullptr, nullptr, 0);
+            }
+            const int32_t columns = result == 0 ? c.newColumns : c.columns, rows = result == 0 ? c.newRows : c.rows;
+            if (result != 0) {
+                ++refusals;
+                EXPECT_EQ(result, static_cast<int32_t>(0x8007000Eu)) << when;
+                ASSERT_EQ(talvex_render_picture(handle, again.data(), 96, 72), 0);
+                EXPECT_TRUE(again == drawn) << when << ": the picture of the data kept";
+            }
+            TalvexSlotData data{};
+            TalvexSlotGeometry geometry{};
+            const uint32_t* indices = nullptr;
+            int32_t indexCount = 0;
+            ASSERT_EQ(talvex_get_slot_data(handle, 0, &data), 0);
+            ASSERT_EQ(talvex_get_slot_geometry(handle, 0, &geometry), 0);
+            ASSERT_EQ(talvex_get_slot_indices(handle, 0, &indices, &indexCount), 0);
+            EXPECT_EQ(data.columns * data.rows, columns * rows) << when;
+            EXPECT_EQ(geometry.vertexCount, columns * rows) << when;
+            EXPECT_EQ(geometry.samplesU * geometry.samplesV, columns * rows) << when;
+            EXPECT_EQ(indexCount, (columns - 1) * (rows - 1) * 6) << when;
+            EXPECT_EQ(indexCount == 0 || *std::max_element(indices, indices + indexCount) < static_cast<uint32_t>(columns * rows), true)
+                << when;
+        }
+        EXPECT_EQ(result, 0) << "taken once every allocation is had";
+        EXPECT_GT(refusals, 1) << "the sweep failed more than the first allocation";
+    }
+}
+
+// In a shared box new data refits the other data slots. Data is taken whole
+// or not at all: once the slot has it, a slot that memory did not let follow
+// the new box keeps its old fit and says so, and the next Calculate draws
+// what a control that never ran out draws.
+TEST_F(NativeControl, DataInASharedBoxIsTakenWholeWhenTheOthersCannotFollow) {
+    constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000Eu);
+    const std::vector<double> first(20 * 20, 1.0), second(15 * 15, 5.0), wider(30 * 30, 9.0);
+    const int32_t reference = TALVEX_ControlCreate();
+    ASSERT_EQ(TALVEX_ControlInit(reference, host, nullptr, kChildId + 1), 0);
+    ASSERT_EQ(Init(), 0);
+    for (const int32_t h : {handle, reference}) {
+        ASSERT_EQ(TALVEX_ControlSize(h, 96, 72), 0);
+        ASSERT_EQ(talvex_set_shared_box(h, 1), 0);
+        ASSERT_EQ(talvex_set_grid(h, 0, 20, 20, first.data(), nullptr, nullptr, nullptr, 0), 0);
+        ASSERT_EQ(talvex_set_grid(h, 1, 15, 15, second.data(), nullptr, nullptr, nullptr, 0), 0);
+    }
+    ASSERT_EQ(talvex_set_grid(reference, 0, 30, 30, wider.data(), nullptr, nullptr, nullptr, 0), 0);
+    int32_t result = kOutOfMemory;
     for (int allowance = 0; result != 0 && allowance < 10000; ++allowance) {
         {
             RefusedAllocations refused(allowance);
-            result = talvex_set_grid(handle, 0, 97, 89, after.data(), nullptr, nullptr, nullptr, 0);
-        }
-        const int32_t columns = result == 0 ? 97 : 300, rows = result == 0 ? 89 : 300;
-        if (result != 0) {
-            ++refusals;
-            EXPECT_EQ(result, static_cast<int32_t>(0x8007000Eu)) << allowance << " allocations had";
+            result = talvex_set_grid(handle, 0, 30, 30, wider.data(), nullptr, nullptr, nullptr, 0);
         }
         TalvexSlotData data{};
-        TalvexSlotGeometry geometry{};
-        const uint32_t* indices = nullptr;
-        int32_t indexCount = 0;
         ASSERT_EQ(talvex_get_slot_data(handle, 0, &data), 0);
-        ASSERT_EQ(talvex_get_slot_geometry(handle, 0, &geometry), 0);
-        ASSERT_EQ(talvex_get_slot_indices(handle, 0, &indices, &indexCount), 0);
-        EXPECT_EQ(data.columns * data.rows, columns * rows) << allowance << " allocations had";
-        EXPECT_EQ(geometry.vertexCount, columns * rows) << allowance << " allocations had";
-        EXPECT_EQ(geometry.samplesU * geometry.samplesV, columns * rows) << allowance << " allocations had";
-        EXPECT_EQ(indexCount, (columns - 1) * (rows - 1) * 6) << allowance << " allocations had";
-        EXPECT_EQ(indexCount == 0 || *std::max_element(indices, indices + indexCount) < static_cast<uint32_t>(columns * rows), true)
-            << allowance << " allocations had";
+        if (result != 0) {
+            EXPECT_EQ(result, kOutOfMemory) << allowance << " allocations had";
+        }
+        EXPECT_EQ(data.columns, result == 0 ? 30 : 20) << allowance << " allocations had: a failure changes nothing";
     }
-    EXPECT_EQ(result, 0) << "taken once every allocation is had";
-    EXPECT_GT(refusals, 1) << "the sweep failed more than the first allocation";
+    ASSERT_EQ(result, 0);
+    int32_t code = 0;
+    char text[160] = "";
+    ASSERT_EQ(talvex_get_slot_error(handle, 1, &code, text, sizeof text), 0);
+    EXPECT_EQ(code, kOutOfMemory) << "the first allowance that took the data had nothing left for the refit";
+    EXPECT_STRNE(text, "");
+    EXPECT_EQ(TALVEX_ControlCalculate(handle), 0);
+    ASSERT_EQ(talvex_get_slot_error(handle, 1, &code, nullptr, 0), 0);
+    EXPECT_EQ(code, 0);
+    std::vector<uint32_t> drawn(96 * 72), wanted(96 * 72);
+    ASSERT_EQ(talvex_render_picture(reference, wanted.data(), 96, 72), 0);
+    ASSERT_EQ(talvex_render_picture(handle, drawn.data(), 96, 72), 0);
+    EXPECT_TRUE(drawn == wanted) << "the picture of a control that never ran out";
+    EXPECT_EQ(TALVEX_ControlDestroy(reference), 96);
 }
 
 // Whichever allocation of a call fails, the call says E_OUTOFMEMORY and the

@@ -51,7 +51,8 @@ SlotGeometry Build(const SlotData& data, bool leftHanded = true, bool equalAspec
     DataFit fit;
     fit.ranges = DataRanges(data);
     fit.equalAspect = equalAspect;
-    BuildDataGeometry(data, leftHanded, fit, geometry);
+    std::vector<uint8_t> finite;
+    BuildDataGeometry(data, leftHanded, fit, geometry, finite);
     return geometry;
 }
 
@@ -174,7 +175,8 @@ TEST(SlotData, TheBoxFitsTheFiniteRangeAndTheMappingUndoesIt) {
                 fit.equalAspect = c.fit == kEqualAspect;
                 if (c.fit == kHostZ) fit.ranges.high[2] = magnitude;
                 SlotGeometry geometry;
-                BuildDataGeometry(grid, leftHanded, fit, geometry);
+                std::vector<uint8_t> finite;
+                BuildDataGeometry(grid, leftHanded, fit, geometry, finite);
                 const auto& m = geometry.mapping;
                 for (int axis = 0; axis < 3; ++axis)
                     EXPECT_DOUBLE_EQ(m.scale[axis], c.scale[axis] * magnitude) << c.fit << " axis " << axis;
