@@ -55,13 +55,24 @@ Result ChartControl::Size(int32_t newWidth, int32_t newHeight, uint32_t multiSam
     // A side no device holds is refused before anything changes.
     if (newWidth > render::kMaximumSide || newHeight > render::kMaximumSide) return kInvalidArgument;
     if (scene_.device == nullptr || newWidth == 0 || newHeight == 0) {
+        const int32_t oldWidth = width_, oldHeight = height_;
+        const uint32_t oldSamples = scene_.presentParams.multiSampleType;
         width_ = newWidth;
         height_ = newHeight;
         // Waits in the parameters for the next device or reset.
         scene_.presentParams.multiSampleType = multiSampleType;
         // Memory that ran out may be had again: a control whose device was
         // let go for it would otherwise draw nothing until its next Init.
-        if (scene_.device == nullptr && deviceLetGo_ && newWidth > 0 && newHeight > 0) return RemakeDevice();
+        // A size no device can be made at changes nothing.
+        if (scene_.device == nullptr && deviceLetGo_ && newWidth > 0 && newHeight > 0) {
+            const Result made = RemakeDevice();
+            if (scene_.device == nullptr) {
+                width_ = oldWidth;
+                height_ = oldHeight;
+                scene_.presentParams.multiSampleType = oldSamples;
+            }
+            return made;
+        }
         return kOk;
     }
 

@@ -400,6 +400,14 @@ TEST_F(SizedControl, ADeviceThatTakesNeitherSizeIsLetGoUntilTheNextSize) {
     EXPECT_EQ(TALVEX_ControlCalculate(handle), TALVEX_E_FAIL);
     EXPECT_EQ(Paint(), before) << "paints draw nothing";
 
+    // A size no device can be made at either changes nothing.
+    talvex::soft::InjectedFaults()->createDeviceResult = kOutOfMemory;
+    EXPECT_EQ(TALVEX_ControlSize(handle, 400, 300), kOutOfMemory);
+    talvex::soft::InjectedFaults()->createDeviceResult = 0;
+    EXPECT_EQ(TALVEX_ControlGetWidth(handle), 320);
+    EXPECT_EQ(TALVEX_ControlGetHeight(handle), 240);
+    EXPECT_EQ(control->Scene().device, nullptr);
+
     EXPECT_EQ(TALVEX_ControlSize(handle, 320, 240), 0);
     ASSERT_NE(control->Scene().device, nullptr) << "the next size makes a device again";
     std::vector<uint32_t> drawn(320 * 240);

@@ -108,6 +108,9 @@ Window* Make(Window* parent) {
     while (last == 0 || System().windows.count(last) != 0);
     window->handle = reinterpret_cast<TalvexWindow>(last);
     Window* raw = window.get();
+    // Room among the parent's children first: a window kept in the table but
+    // not among them would outlive its parent, pointing at it.
+    if (parent != nullptr) parent->children.reserve(parent->children.size() + 1);
     System().windows.emplace(last, std::move(window));
     if (parent != nullptr) parent->children.push_back(raw);
     return raw;
