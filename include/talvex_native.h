@@ -105,9 +105,10 @@ TALVEX_NATIVE_API int32_t talvex_get_slot_error(int32_t handle, int32_t slot, in
  * takes, or no point whose x, y and z are all finite ("a grid without one
  * point whose x, y and z are all finite numbers has nothing to draw"); and
  * E_OUTOFMEMORY, changing nothing, when the memory or the device's buffers
- * have no room for it (saying so into why for the buffers), and when the
- * device's buffers were refused when they were made (the data would never be
- * drawn; the next TALVEX_ControlSize makes them again). The checks are made
+ * have no room for it (saying so into why for the buffers), also for data
+ * within a script's geometry when the device's buffers for it were refused
+ * when they were made (it would never be drawn; the next TALVEX_ControlSize
+ * makes them again). The checks are made
  * in this order. In a shared box the other data slots are fitted anew: one
  * that memory does not let follow keeps its old fit, and its
  * talvex_get_slot_error says E_OUTOFMEMORY until a Calculate fits it. While

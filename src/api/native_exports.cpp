@@ -182,8 +182,15 @@ TALVEX_NATIVE_API int32_t talvex_get_slot_error(int32_t handle, int32_t slot, in
         if (slot < 0 || slot >= talvex::kSlotCount) return talvex::kBadSlot;
         if (code == nullptr) return talvex::kPointer;
         if (text != nullptr && size < 1) return talvex::kInvalidArgument;
-        *code = c.Slot(slot).lastFailure;
-        if (text != nullptr) CopySentence(c.SlotFailureText(slot), text, size);
+        const talvex::ScriptSlot& kept = c.Slot(slot);
+        *code = kept.lastFailure;
+        if (text == nullptr) return talvex::kOk;
+        // The kept sentence is copied as it is; one is made only for a
+        // failure that had no memory for its own.
+        if (kept.lastFailure != talvex::kOk && kept.lastFailureText.empty())
+            CopySentence(c.SlotFailureText(slot), text, size);
+        else
+            CopySentence(kept.lastFailureText, text, size);
         return talvex::kOk;
     });
 }

@@ -56,12 +56,19 @@ Result ComputeSlot(ScriptSlot& slot, render::Device* device, render::SlotBuffers
 // A data slot's geometry, made and uploaded as a script's is; data that was
 // taken cannot fail, but the buffers still can (data larger than the fixed
 // buffers needs buffers of its own). Room for all of it is had before
-// anything changes.
+// anything changes. geometryAlone: there are no buffers to fill (no device
+// yet, or one that let go of them for a reset); whoever makes them fills
+// them from the geometry.
 Result ComputeDataSlot(ScriptSlot& slot, const graph::DataFit& fit, render::Device* device,
-                       render::SlotBuffers& buffers, bool leftHanded, std::string& cause) {
+                       render::SlotBuffers& buffers, bool leftHanded, std::string& cause, bool geometryAlone = false) {
     const size_t vertexCount = graph::DataVertexCount(*slot.data), indexCount = graph::MostDataIndices(*slot.data);
     ReserveGeometry(slot.geometry, vertexCount, indexCount);
     std::vector<uint8_t> finite(vertexCount);
+    if (geometryAlone) {
+        graph::BuildDataGeometry(*slot.data, leftHanded, fit, slot.geometry, finite);
+        buffers.buffersFilled = false;
+        return kOk;
+    }
     render::SlotBufferLock lock(device, buffers, vertexCount, indexCount);
     if (!lock.Locked()) {
         cause = "the device's buffers could not take the geometry";
@@ -195,7 +202,7 @@ void ChartControl::RefitData(int32_t fitted) {
         Result result = kOutOfMemory;
         try {
             result = ComputeDataSlot(slot, FitFor(i), scene_.device, scene_.slots[static_cast<size_t>(i)],
-                                     leftHanded_, cause);
+                                     leftHanded_, cause, scene_.device == nullptr || resourcesLetGo_);
         } catch (const std::bad_alloc&) {
             cause.clear();
         }

@@ -65,13 +65,20 @@ Result ChartControl::Size(int32_t newWidth, int32_t newHeight, uint32_t multiSam
         // let go for it would otherwise draw nothing until its next Init.
         // A size no device can be made at changes nothing.
         if (scene_.device == nullptr && deviceLetGo_ && newWidth > 0 && newHeight > 0) {
-            const Result made = RemakeDevice();
-            if (scene_.device == nullptr) {
+            const auto restoreUnlessMade = [&] {
+                if (scene_.device != nullptr) return;
                 width_ = oldWidth;
                 height_ = oldHeight;
                 scene_.presentParams.multiSampleType = oldSamples;
+            };
+            try {
+                const Result made = RemakeDevice();
+                restoreUnlessMade();
+                return made;
+            } catch (...) {
+                restoreUnlessMade();
+                throw;
             }
-            return made;
         }
         return kOk;
     }
@@ -195,8 +202,10 @@ void ChartControl::ReleaseWindow(bool destroy) {
 Result ChartControl::BuildDeviceResources() {
     std::array<render::SlotColors, kSlotCount> colors{};
     for (size_t s = 0; s < colors.size(); ++s) colors[s] = slots_[s].colors;
-    const Result result = render::BuildSceneResources(scene_, leftHanded_, colors);
+    // Whatever the build leaves missing was refused, not let go: cleared
+    // first, as the build may stop at memory that ran out.
     resourcesLetGo_ = false;
+    const Result result = render::BuildSceneResources(scene_, leftHanded_, colors);
     if (result != kOk) Trace().Output("    a buffer or texture was refused: %d", result);
     return result;
 }

@@ -415,6 +415,49 @@ TEST_F(SizedControl, ADeviceThatTakesNeitherSizeIsLetGoUntilTheNextSize) {
     EXPECT_TRUE(drawn == chart) << "and the chart is drawn as it was";
 }
 
+// Whichever allocation of a size fails, data set after it is drawn or
+// refused, never taken and left undrawn on a working device; and a size at
+// which a let-go device could not be made again changes nothing.
+TEST_F(NativeControl, SizesThatRunOutOfMemoryLeaveDataDrawnOrRefused) {
+    constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000Eu);
+    const std::vector<double> heights(12 * 9, 0.5);
+    ASSERT_EQ(Init(), 0);
+    int32_t result = kOutOfMemory;
+    int refusals = 0;
+    for (int allowance = 0; result == kOutOfMemory && allowance < 100000; ++allowance) {
+        {
+            RefusedAllocations refused(allowance);
+            result = TALVEX_ControlSize(handle, 200 + allowance % 2, 150);
+        }
+        refusals += result == kOutOfMemory ? 1 : 0;
+        const int32_t taken = talvex_set_grid(handle, 2, 12, 9, heights.data(), nullptr, nullptr, nullptr, 0);
+        if (taken != 0) {
+            EXPECT_EQ(taken, kOutOfMemory) << allowance << " allocations had";
+        } else if (control->Scene().device != nullptr) {
+            EXPECT_TRUE(control->Scene().slots[2].buffersFilled) << allowance << " allocations had: taken, so drawn";
+        }
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_GT(refusals, 1);
+
+    talvex::soft::InjectedFaults()->resetResults = {kOutOfMemory, kOutOfMemory};
+    ASSERT_EQ(TALVEX_ControlSize(handle, 220, 160), kOutOfMemory);
+    ASSERT_EQ(control->Scene().device, nullptr);
+    result = kOutOfMemory;
+    for (int allowance = 0; result == kOutOfMemory && allowance < 100000; ++allowance) {
+        {
+            RefusedAllocations refused(allowance);
+            result = TALVEX_ControlSize(handle, 240, 180);
+        }
+        if (result != 0 && control->Scene().device == nullptr) {
+            EXPECT_EQ(TALVEX_ControlGetWidth(handle), 200 + refusals % 2) << allowance << " allocations had";
+            EXPECT_EQ(TALVEX_ControlGetHeight(handle), 150) << allowance << " allocations had";
+        }
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(TALVEX_ControlGetWidth(handle), 240);
+}
+
 // A host reads a data slot's geometry and its data back together (a mesh
 // export indexes one by the other): data whose buffers the device refuses is
 // refused whole, and data set without a device has its geometry all the same.
@@ -508,6 +551,31 @@ TEST_F(NativeControl, DataThatRunsOutOfMemoryLeavesTheSlotWhole) {
         EXPECT_EQ(result, 0) << "taken once every allocation is had";
         EXPECT_GT(refusals, 1) << "the sweep failed more than the first allocation";
     }
+}
+
+// Without a device, or while a lost one has let go of its buffers, a shared
+// box refits the other data slots' geometry all the same.
+TEST_F(NativeControl, ASharedBoxRefitsTheOthersWithoutBuffers) {
+    const std::vector<double> low(15 * 15, 5.0), high(30 * 30, 9.0);
+    const auto expectFittedToBoth = [&](const std::string& when) {
+        int32_t code = -1;
+        TalvexAxisMapping mapping{};
+        ASSERT_EQ(talvex_get_slot_error(handle, 1, &code, nullptr, 0), 0);
+        ASSERT_EQ(talvex_get_slot_axis_mapping(handle, 1, &mapping), 0);
+        EXPECT_EQ(code, 0) << when;
+        EXPECT_DOUBLE_EQ(mapping.centre[2], 7.0) << when << ": the box holds 5 .. 9";
+    };
+    ASSERT_EQ(talvex_set_shared_box(handle, 1), 0);
+    ASSERT_EQ(talvex_set_grid(handle, 1, 15, 15, low.data(), nullptr, nullptr, nullptr, 0), 0);
+    ASSERT_EQ(talvex_set_grid(handle, 0, 30, 30, high.data(), nullptr, nullptr, nullptr, 0), 0);
+    expectFittedToBoth("before Init");
+
+    ASSERT_EQ(Init(), 0);
+    ASSERT_EQ(talvex_set_grid(handle, 0, 15, 15, low.data(), nullptr, nullptr, nullptr, 0), 0);
+    talvex::soft::InjectedFaults()->cooperativeLevels = {talvex::kDeviceLost};
+    ASSERT_EQ(TALVEX_ControlSize(handle, 320, 240), 0);
+    ASSERT_EQ(talvex_set_grid(handle, 0, 30, 30, high.data(), nullptr, nullptr, nullptr, 0), 0);
+    expectFittedToBoth("while the device is lost");
 }
 
 // In a shared box new data refits the other data slots. Data is taken whole

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/soft/large_pages.h"
@@ -110,7 +111,8 @@ Window* Make(Window* parent) {
     Window* raw = window.get();
     // Room among the parent's children first: a window kept in the table but
     // not among them would outlive its parent, pointing at it.
-    if (parent != nullptr) parent->children.reserve(parent->children.size() + 1);
+    if (parent != nullptr && parent->children.size() == parent->children.capacity())
+        parent->children.reserve(parent->children.size() * 2 + 4);
     System().windows.emplace(last, std::move(window));
     if (parent != nullptr) parent->children.push_back(raw);
     return raw;
@@ -138,8 +140,10 @@ NATIVE_EXPORT WindowHandle CreateWindowEx(uint32_t, const char* className, const
     if (found == System().classes.end()) return nullptr;
     Window* parentWindow = Find(parent);
     if (parent != nullptr && parentWindow == nullptr) return nullptr;
+    // Had before the window is: nothing after it may fail.
+    std::string name = className;
     Window* window = Make(parentWindow);
-    window->className = className;
+    window->className = std::move(name);
     window->procedure = found->second.procedure;
     window->id = menuOrId;
     window->x = x;
