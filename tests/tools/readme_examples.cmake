@@ -42,7 +42,8 @@ foreach(line IN LISTS lines)
   endif()
   math(EXPR count "${count} + 1")
   if(line MATCHES "^talvex-view ")
-    execute_process(COMMAND xvfb-run -a sh -c "timeout 5 ${line}; test $? -eq 124"
+    # The X cookie in a file of the test's own, as in the viewer's test.
+    execute_process(COMMAND xvfb-run -a -f ${WORK}/Xauthority sh -c "timeout 5 ${line}; test $? -eq 124"
                     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result ERROR_VARIABLE errors)
     if(NOT result EQUAL 0)
       message(FATAL_ERROR "README: `${line}` did not keep its window open: ${errors}")

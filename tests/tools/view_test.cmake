@@ -5,7 +5,10 @@
 # chart of three 100 x 100 surfaces.
 # -DVIEWER=talvex-view -DSCRIPT=view_test.txt -DDATA_SCRIPT=view_data_test.txt -DSPEED_SCRIPT=view_speed.txt -DSPEED_LOOKS="classic;chart"
 #   -DSAMPLES=4 -DWORK=directory
-set(xvfb xvfb-run -a -s "-screen 0 1024x768x24")
+# The X cookie in a file of the test's own: xvfb-run's temporary folder for
+# it, removed while its server still runs, now and then failed to go and
+# turned a passing run into status 5.
+set(xvfb xvfb-run -a -f ${WORK}/Xauthority -s "-screen 0 1024x768x24")
 file(MAKE_DIRECTORY ${WORK})
 file(WRITE ${WORK}/view_surface.txt "z = sin(x)*cos(y)\n")
 file(REMOVE ${WORK}/talvex-view.png)
@@ -56,7 +59,7 @@ set(grid "xgrid = 99\nygrid = 99\n")
 # The same three surfaces turned in each look of SPEED_LOOKS (classic,
 # chart), with SAMPLES per pixel and a title in the chart look.
 foreach(look ${SPEED_LOOKS})
-  execute_process(COMMAND xvfb-run -a -s "-screen 0 1600x1200x24" ${VIEWER} --size 1280x960
+  execute_process(COMMAND xvfb-run -a -f ${WORK}/Xauthority -s "-screen 0 1600x1200x24" ${VIEWER} --size 1280x960
                     -e "${grid}z = sin(x)*cos(y)" -e "${grid}z = sqrt(x^2 + y^2)"
                     -e "${grid}z = exp((x*x + y*y)/(0-8))*cos(x*y)*3" --style ${look} --samples ${SAMPLES} --title Speed
                     --test-script ${SPEED_SCRIPT}
