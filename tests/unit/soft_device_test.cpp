@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -391,6 +392,49 @@ TEST_F(SoftDevice, DrawingAndReadingAllocateNothing) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(results[i], 0) << calls[i];
     EXPECT_EQ(pixels[5 * kSide + 5], 0xFF0000u) << "the triangle was drawn and read";
     EXPECT_EQ(pixels[25 * kSide + 25], kBackground);
+}
+
+// Where memory has run out, every object the device makes for its caller
+// is refused with a code and left null, as a device whose memory is full
+// refuses it; nothing throws through the interface, and the device draws
+// as before once memory is back.
+TEST_F(SoftDevice, ObjectsMemoryCannotHoldAreRefused) {
+    PresentParameters parameters{};
+    parameters.backBufferWidth = kSide;
+    parameters.backBufferHeight = kSide;
+    parameters.backBufferFormat = kFormatX8R8G8B8;
+    VertexBuffer* vertices = nullptr;
+    IndexBuffer* indices = nullptr;
+    Texture* texture = nullptr;
+    Surface* surface = nullptr;
+    Device* device = nullptr;
+    void* const* const made[] = {reinterpret_cast<void**>(&vertices), reinterpret_cast<void**>(&indices),
+                                 reinterpret_cast<void**>(&texture), reinterpret_cast<void**>(&surface),
+                                 reinterpret_cast<void**>(&device)};
+    const char* const calls[] = {"CreateVertexBuffer", "CreateIndexBuffer", "CreateTexture", "GetRenderTarget",
+                                 "CreateDevice"};
+    HResult results[5] = {};
+    bool thrown = false;
+    {
+        RefusedAllocations refused;
+        try {
+            results[0] = device_->CreateVertexBuffer(64, kUsageWriteOnly, kColorVertexFormat, kPoolDefault, &vertices);
+            results[1] = device_->CreateIndexBuffer(64, kUsageWriteOnly, kFormatIndex16, kPoolDefault, &indices);
+            results[2] = device_->CreateTexture(256, 256, 1, 0, kFormatA8R8G8B8, kPoolManaged, &texture);
+            results[3] = device_->GetRenderTarget(&surface);
+            results[4] = direct3d_->CreateDevice(0, kDeviceTypeHal, window_, kCreateHardwareVertexProcessing,
+                                                 &parameters, &device);
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+    }
+    EXPECT_FALSE(thrown);
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        EXPECT_NE(results[i], 0) << calls[i];
+        EXPECT_EQ(*made[i], nullptr) << calls[i];
+    }
+    Draw(kTriangleList, {At(2, 2), At(20, 2), At(2, 20)}, 1);
+    EXPECT_EQ(Picture()[5 * kSide + 5], 0xFF0000u);
 }
 
 TEST_F(SoftDevice, InjectedFaults) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/soft/large_pages.h"
@@ -56,6 +57,19 @@ using namespace render;
 // The colour a presented back buffer is left holding: its contents are
 // undefined after Present, and a read of them must show.
 constexpr uint32_t kPoison = 0xFFFF00FFu;
+
+// Makes an object for the caller: memory that runs out is the device's
+// refusal, as from a device whose memory is full, never an exception
+// through the interface.
+template <typename Made, typename Interface, typename... Arguments>
+HResult MakeObject(Interface** made, HResult refusal, Arguments&&... arguments) {
+    try {
+        *made = new Made(std::forward<Arguments>(arguments)...);
+    } catch (const std::bad_alloc&) {
+        return refusal;
+    }
+    return kOk;
+}
 
 // The largest side of a picture drawn with 4 samples per pixel: its samples
 // are a target of twice that side, which must stay one a device can hold.
@@ -265,8 +279,7 @@ public:
         *texture = nullptr;
         if (!IsTextureSide(width) || !IsTextureSide(height) || format != kFormatA8R8G8B8) return kInvalidCall;
         if (TakeFault(&Faults::failingTextureCreations)) return kOutOfVideoMemory;
-        *texture = new SoftTexture(width, height);
-        return kOk;
+        return MakeObject<SoftTexture>(texture, kOutOfVideoMemory, width, height);
     }
     HResult SetTransform(uint32_t state, const Matrix* matrix) override {
         if (matrix == nullptr) return kInvalidCall;
@@ -366,8 +379,8 @@ public:
     }
     HResult GetRenderTarget(Surface** surface) override {
         if (surface == nullptr) return kInvalidCall;
-        *surface = new SoftSurface(target_);
-        return kOk;
+        *surface = nullptr;
+        return MakeObject<SoftSurface>(surface, kOutOfMemory, target_);
     }
 
     ~SoftDevice() override {
@@ -397,12 +410,7 @@ private:
         if (buffer == nullptr) return kInvalidCall;
         *buffer = nullptr;
         if (TakeFault(&Faults::failingBufferCreations)) return kOutOfVideoMemory;
-        try {
-            *buffer = new Buffer(arguments...);
-        } catch (const std::bad_alloc&) {
-            return kOutOfVideoMemory;
-        }
-        return kOk;
+        return MakeObject<Buffer>(buffer, kOutOfVideoMemory, arguments...);
     }
 
     void Resize(const PresentParameters& parameters) {
@@ -535,8 +543,7 @@ public:
             return kInvalidCall;
         if ((flags & (kCreateSoftwareVertexProcessing | kCreateHardwareVertexProcessing)) == 0) return kInvalidCall;
         lastBehaviorFlags = flags;
-        *device = new SoftDevice(window, *parameters);
-        return kOk;
+        return MakeObject<SoftDevice>(device, kOutOfMemory, window, *parameters);
     }
 };
 
