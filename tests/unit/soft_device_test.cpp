@@ -403,14 +403,12 @@ TEST_F(SoftDevice, ObjectsMemoryCannotHoldAreRefused) {
     parameters.backBufferWidth = kSide;
     parameters.backBufferHeight = kSide;
     parameters.backBufferFormat = kFormatX8R8G8B8;
-    VertexBuffer* vertices = nullptr;
-    IndexBuffer* indices = nullptr;
-    Texture* texture = nullptr;
-    Surface* surface = nullptr;
-    Device* device = nullptr;
-    void* const* const made[] = {reinterpret_cast<void**>(&vertices), reinterpret_cast<void**>(&indices),
-                                 reinterpret_cast<void**>(&texture), reinterpret_cast<void**>(&surface),
-                                 reinterpret_cast<void**>(&device)};
+    // Not null before: a refusal sets each to null, as a full device does.
+    auto* vertices = reinterpret_cast<VertexBuffer*>(1);
+    auto* indices = reinterpret_cast<IndexBuffer*>(1);
+    auto* texture = reinterpret_cast<Texture*>(1);
+    auto* surface = reinterpret_cast<Surface*>(1);
+    auto* device = reinterpret_cast<Device*>(1);
     const char* const calls[] = {"CreateVertexBuffer", "CreateIndexBuffer", "CreateTexture", "GetRenderTarget",
                                  "CreateDevice"};
     HResult results[5] = {};
@@ -429,9 +427,11 @@ TEST_F(SoftDevice, ObjectsMemoryCannotHoldAreRefused) {
         }
     }
     EXPECT_FALSE(thrown);
+    const bool nothingMade[] = {vertices == nullptr, indices == nullptr, texture == nullptr, surface == nullptr,
+                                device == nullptr};
     for (size_t i = 0; i < std::size(calls); ++i) {
         EXPECT_NE(results[i], 0) << calls[i];
-        EXPECT_EQ(*made[i], nullptr) << calls[i];
+        EXPECT_TRUE(nothingMade[i]) << calls[i];
     }
     Draw(kTriangleList, {At(2, 2), At(20, 2), At(2, 20)}, 1);
     EXPECT_EQ(Picture()[5 * kSide + 5], 0xFF0000u);

@@ -66,6 +66,7 @@ HResult MakeObject(Interface** made, HResult refusal, Arguments&&... arguments) 
     try {
         *made = new Made(std::forward<Arguments>(arguments)...);
     } catch (const std::bad_alloc&) {
+        *made = nullptr;
         return refusal;
     }
     return kOk;
