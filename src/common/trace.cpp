@@ -13,8 +13,10 @@ thread_local int indentation = 0;
 
 }  // namespace
 
+// Never destroyed: a thread still running a call when the process ends
+// traces through it.
 TraceLog& TraceLog::Instance() {
-    static TraceLog log;
+    static TraceLog& log = *new TraceLog;
     return log;
 }
 

@@ -26,14 +26,16 @@ namespace talvex::soft {
 
 namespace {
 
+// Neither is ever destroyed: a thread still drawing when the process ends
+// reads the faults under the lock.
 Faults& TheFaults() {
-    static Faults faults;
+    static Faults& faults = *new Faults;
     return faults;
 }
 
 // Devices on any thread read the faults and use them up under one lock.
 std::mutex& FaultsLock() {
-    static std::mutex lock;
+    static std::mutex& lock = *new std::mutex;
     return lock;
 }
 
