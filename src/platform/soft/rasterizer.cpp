@@ -180,9 +180,11 @@ bool NeedsPerspective(const ScreenVertex& a, const ScreenVertex& b, const Screen
 // texture coordinate. Moved up by 2^30 texels, a multiple of 16, every
 // coordinate within a billion texels is positive, where truncation rounds
 // down; beyond that (and NaN) texel 0 is sampled.
+template <bool kBounded = false>
 int TexelIndex(double coordinate, int32_t side = 16) {
     const double scaled = coordinate * side;
-    if (!(scaled > -1e9 && scaled < 1e9)) return 0;
+    if constexpr (!kBounded)
+        if (!(scaled > -1e9 && scaled < 1e9)) return 0;
     return static_cast<int>(static_cast<int64_t>(scaled + 1073741824.0) & (side - 1));
 }
 
@@ -213,12 +215,16 @@ inline Texturing TexturingOf(const Shading& shading) {
     return shading.modulated || shading.blended ? Texturing::kLargeModulatedOrBlended : Texturing::kLarge;
 }
 
-template <Texturing kTexturing>
+// kBounded: the triangle's set-up found every value its planes give at the
+// pixels it covers within range (TriangleSetup::bounded), so that the
+// checks for depths outside 0 .. 1 and for texture coordinates too large
+// to wrap are left out: they would pass. di is i - s.i0, kept by the caller.
+template <Texturing kTexturing, bool kBounded>
 inline void PaintPixel(Target& target, const TriangleSetup& s, const Shading& shading, const RowPlanes& row,
-                       int32_t i, size_t at) {
-    const double di = i - s.i0;
+                       double di, size_t at) {
     const double z = row.depth + s.depth.dx * di;
-    if (!(z >= 0.0 && z <= 1.0)) return;
+    if constexpr (!kBounded)
+        if (!(z >= 0.0 && z <= 1.0)) return;
     const uint16_t depth = DepthUnits(z);
     if (shading.depthTest) {
         if (depth > target.depth[at]) return;  // less or equal passes
@@ -229,18 +235,19 @@ inline void PaintPixel(Target& target, const TriangleSetup& s, const Shading& sh
         return;
     } else {
         double u = row.u + s.u.dx * di, v = row.v + s.v.dx * di;
-        if (s.perspective) {
+        if (!kBounded && s.perspective) {
             const double reciprocal = 1.0 / (row.inverseW + s.inverseW.dx * di);
             u *= reciprocal;
             v *= reciprocal;
         }
         if constexpr (kTexturing == Texturing::kSmall) {
-            target.color[at] = shading.texels[static_cast<size_t>(TexelIndex(v) * 16 + TexelIndex(u))];
+            target.color[at] =
+                shading.texels[static_cast<size_t>(TexelIndex<kBounded>(v) * 16 + TexelIndex<kBounded>(u))];
         } else {
             const uint32_t texel =
-                shading.largeTexture[static_cast<size_t>(TexelIndex(v, shading.largeHeight)) *
+                shading.largeTexture[static_cast<size_t>(TexelIndex<kBounded>(v, shading.largeHeight)) *
                                          static_cast<size_t>(shading.largeWidth) +
-                                     static_cast<size_t>(TexelIndex(u, shading.largeWidth))];
+                                     static_cast<size_t>(TexelIndex<kBounded>(u, shading.largeWidth))];
             if constexpr (kTexturing == Texturing::kLarge) {
                 target.color[at] = texel;
             } else {
@@ -249,6 +256,27 @@ inline void PaintPixel(Target& target, const TriangleSetup& s, const Shading& sh
             }
         }
     }
+}
+
+// Whether a plane's values over the pixel box of a triangle surely lie
+// within low .. high as painting evaluates them: the plane is linear, so
+// over the box its values lie between those at the box's corners, and the
+// rounding of an evaluation stays far below a 10^13th of the size of its
+// terms.
+bool PlaneWithin(const Plane& plane, const TriangleSetup& s, double low, double high) {
+    const double left = s.minX - s.i0, right = s.maxX - s.i0, top = s.minY - s.j0, bottom = s.maxY - s.j0;
+    const double rows[2] = {plane.base + plane.dy * top, plane.base + plane.dy * bottom};
+    double least = rows[0] + plane.dx * left, most = least;
+    for (const double row : rows)
+        for (const double column : {left, right}) {
+            const double value = row + plane.dx * column;
+            least = std::min(least, value);
+            most = std::max(most, value);
+        }
+    const double terms = std::fabs(plane.base) + std::fabs(plane.dy) * std::max(std::fabs(top), std::fabs(bottom)) +
+                         std::fabs(plane.dx) * std::max(std::fabs(left), std::fabs(right));
+    const double margin = terms * 1e-13;
+    return least - margin > low && most + margin < high;  // false for NaN
 }
 
 }  // namespace
@@ -363,29 +391,38 @@ bool SetupTriangle(const Target& target, const ScreenVertex& a, const ScreenVert
         s.v = planes.Through(a.v, b.v, c.v);
         s.inverseW = {};
     }
+    // Texture coordinates within this bound wrap without a check on a
+    // texture of any side the device makes.
+    constexpr double kTextureBound = 1e9 / kLargestTextureSide;
+    s.bounded = !s.perspective && PlaneWithin(s.depth, s, 0.0, 1.0) &&
+                PlaneWithin(s.u, s, -kTextureBound, kTextureBound) && PlaneWithin(s.v, s, -kTextureBound, kTextureBound);
     return true;
 }
 
 void PaintTrianglePixel(Target& target, const TriangleSetup& setup, const Shading& shading, int32_t i, int32_t j) {
     const size_t at = static_cast<size_t>(j) * static_cast<size_t>(target.width) + static_cast<size_t>(i);
     const RowPlanes row = PlanesOfRow(setup, j);
+    const double di = i - setup.i0;
+    // Always with every check: the reference the bounded fill is held to.
     switch (TexturingOf(shading)) {
-    case Texturing::kNone: PaintPixel<Texturing::kNone>(target, setup, shading, row, i, at); break;
-    case Texturing::kSmall: PaintPixel<Texturing::kSmall>(target, setup, shading, row, i, at); break;
-    case Texturing::kLarge: PaintPixel<Texturing::kLarge>(target, setup, shading, row, i, at); break;
+    case Texturing::kNone: PaintPixel<Texturing::kNone, false>(target, setup, shading, row, di, at); break;
+    case Texturing::kSmall: PaintPixel<Texturing::kSmall, false>(target, setup, shading, row, di, at); break;
+    case Texturing::kLarge: PaintPixel<Texturing::kLarge, false>(target, setup, shading, row, di, at); break;
     case Texturing::kLargeModulatedOrBlended:
-        PaintPixel<Texturing::kLargeModulatedOrBlended>(target, setup, shading, row, i, at);
+        PaintPixel<Texturing::kLargeModulatedOrBlended, false>(target, setup, shading, row, di, at);
         break;
     }
 }
 
 // Paints pixels begin .. end - 1 of row j, all of which the triangle covers.
-template <Texturing kTexturing>
+template <Texturing kTexturing, bool kBounded>
 inline void PaintRun(Target& target, const TriangleSetup& s, const Shading& shading, int32_t j, int32_t begin,
                      int32_t end) {
     const RowPlanes row = PlanesOfRow(s, j);
     const size_t rowStart = static_cast<size_t>(j) * static_cast<size_t>(target.width);
-    for (int32_t i = begin; i < end; ++i) PaintPixel<kTexturing>(target, s, shading, row, i, rowStart + static_cast<size_t>(i));
+    double di = begin - s.i0;  // whole numbers, counted exactly
+    for (int32_t i = begin; i < end; ++i, di += 1.0)
+        PaintPixel<kTexturing, kBounded>(target, s, shading, row, di, rowStart + static_cast<size_t>(i));
 }
 
 // Walks the covered part of the rows in 8 x 8 blocks: a block whose corners
@@ -395,7 +432,7 @@ inline void PaintRun(Target& target, const TriangleSetup& s, const Shading& shad
 // Paints the covered run of each row from top to bottom within columns left
 // .. right: the covered pixels of a row are one run (each edge keeps one
 // side of a line), so the walk skips to it, paints it and leaves the row.
-template <Texturing kTexturing>
+template <Texturing kTexturing, bool kBounded>
 inline void FillRows(Target& target, const TriangleSetup& s, const Shading& shading, int32_t left, int32_t right,
                      int32_t top, int32_t bottom) {
     int64_t start0 = s.a[0] * left + s.b[0] * top + s.c[0];
@@ -409,14 +446,15 @@ inline void FillRows(Target& target, const TriangleSetup& s, const Shading& shad
         if (i > right) continue;
         const RowPlanes row = PlanesOfRow(s, j);
         const size_t rowStart = static_cast<size_t>(j) * static_cast<size_t>(target.width);
-        for (; i <= right && (e0 | e1 | e2) >= 0; ++i, e0 += s.a[0], e1 += s.a[1], e2 += s.a[2])
-            PaintPixel<kTexturing>(target, s, shading, row, i, rowStart + static_cast<size_t>(i));
+        double di = i - s.i0;
+        for (; i <= right && (e0 | e1 | e2) >= 0; ++i, di += 1.0, e0 += s.a[0], e1 += s.a[1], e2 += s.a[2])
+            PaintPixel<kTexturing, kBounded>(target, s, shading, row, di, rowStart + static_cast<size_t>(i));
     }
 }
 
 namespace {
 
-template <Texturing kTexturing>
+template <Texturing kTexturing, bool kBounded>
 void FillTriangleAs(Target& target, const TriangleSetup& s, const Shading& shading, int32_t rowBegin,
                     int32_t rowEnd) {
     constexpr int32_t kBlock = 8;
@@ -424,7 +462,7 @@ void FillTriangleAs(Target& target, const TriangleSetup& s, const Shading& shadi
     // A small triangle (most of a chart's) gains nothing from blocks: its
     // rows are walked straight away.
     if (s.maxX - s.minX < 2 * kBlock && bottom - top < 2 * kBlock) {
-        FillRows<kTexturing>(target, s, shading, s.minX, s.maxX, top, bottom);
+        FillRows<kTexturing, kBounded>(target, s, shading, s.minX, s.maxX, top, bottom);
         return;
     }
     for (int32_t blockTop = top; blockTop <= bottom; blockTop = (blockTop / kBlock + 1) * kBlock) {
@@ -443,12 +481,25 @@ void FillTriangleAs(Target& target, const TriangleSetup& s, const Shading& shadi
             }
             if (outside) continue;
             if (!inside) {
-                FillRows<kTexturing>(target, s, shading, blockLeft, blockRight, blockTop, blockBottom);
+                FillRows<kTexturing, kBounded>(target, s, shading, blockLeft, blockRight, blockTop, blockBottom);
                 continue;
             }
             for (int32_t j = blockTop; j <= blockBottom; ++j)
-                PaintRun<kTexturing>(target, s, shading, j, blockLeft, blockRight + 1);
+                PaintRun<kTexturing, kBounded>(target, s, shading, j, blockLeft, blockRight + 1);
         }
+    }
+}
+
+template <bool kBounded>
+void FillTriangleBounded(Target& target, const TriangleSetup& s, const Shading& shading, int32_t rowBegin,
+                         int32_t rowEnd) {
+    switch (TexturingOf(shading)) {
+    case Texturing::kNone: FillTriangleAs<Texturing::kNone, kBounded>(target, s, shading, rowBegin, rowEnd); break;
+    case Texturing::kSmall: FillTriangleAs<Texturing::kSmall, kBounded>(target, s, shading, rowBegin, rowEnd); break;
+    case Texturing::kLarge: FillTriangleAs<Texturing::kLarge, kBounded>(target, s, shading, rowBegin, rowEnd); break;
+    case Texturing::kLargeModulatedOrBlended:
+        FillTriangleAs<Texturing::kLargeModulatedOrBlended, kBounded>(target, s, shading, rowBegin, rowEnd);
+        break;
     }
 }
 
@@ -456,14 +507,8 @@ void FillTriangleAs(Target& target, const TriangleSetup& s, const Shading& shadi
 
 void FillTriangle(Target& target, const TriangleSetup& s, const Shading& shading, int32_t rowBegin,
                   int32_t rowEnd) {
-    switch (TexturingOf(shading)) {
-    case Texturing::kNone: FillTriangleAs<Texturing::kNone>(target, s, shading, rowBegin, rowEnd); break;
-    case Texturing::kSmall: FillTriangleAs<Texturing::kSmall>(target, s, shading, rowBegin, rowEnd); break;
-    case Texturing::kLarge: FillTriangleAs<Texturing::kLarge>(target, s, shading, rowBegin, rowEnd); break;
-    case Texturing::kLargeModulatedOrBlended:
-        FillTriangleAs<Texturing::kLargeModulatedOrBlended>(target, s, shading, rowBegin, rowEnd);
-        break;
-    }
+    if (s.bounded) FillTriangleBounded<true>(target, s, shading, rowBegin, rowEnd);
+    else FillTriangleBounded<false>(target, s, shading, rowBegin, rowEnd);
 }
 
 // Pixel (i, j) covers [i, i+1) x [j, j+1) of the shifted screen coordinates

@@ -115,7 +115,15 @@ struct TriangleSetup {
     Plane depth;
     Plane u, v;      // u/w and v/w where perspective, else u and v
     Plane inverseW;  // where perspective
+    // Not perspective, and every value of the planes at the pixels the
+    // triangle covers surely a depth within 0 .. 1 and texture coordinates
+    // within what wraps exactly: painting asks neither (most of a chart's
+    // triangles, where the two checks are a tenth of the time).
+    bool bounded;
 };
+
+// The largest side of a texture the device makes.
+constexpr int32_t kLargestTextureSide = 1024;
 
 // Sets up the triangle; false when it lights no pixel of the target (no
 // area, or outside). Either winding is accepted.

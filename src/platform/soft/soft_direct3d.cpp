@@ -212,8 +212,9 @@ public:
 
 // The sides of a texture: powers of two, as the oldest Direct3D 8 devices
 // ask, up to a side every one of them takes.
-constexpr uint32_t kLargestTextureSide = 1024;
-constexpr bool IsTextureSide(uint32_t side) { return side >= 1 && side <= kLargestTextureSide && (side & (side - 1)) == 0; }
+constexpr bool IsTextureSide(uint32_t side) {
+    return side >= 1 && side <= static_cast<uint32_t>(kLargestTextureSide) && (side & (side - 1)) == 0;
+}
 
 class SoftTexture : public Counted<Texture> {
 public:
