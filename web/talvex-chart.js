@@ -32,6 +32,33 @@
     if (!(Number.isInteger(slot) && slot >= 0 && slot <= 2)) throw new Error('slot ' + slot + ' is not 0, 1 or 2');
   }
 
+  // A whole number within low .. high: the module takes 32-bit integers,
+  // and would make 2**32 + 50 into 50, 1.9 into 1 and 'big' into 0.
+  function checkWhole(name, value, low = -2147483648, high = 2147483647) {
+    if (!(Number.isInteger(value) && value >= low && value <= high)) {
+      throw new Error(name + ' is a whole number from ' + low + ' to ' + high + ', not ' + value);
+    }
+  }
+
+  // A text for a field of size bytes: the module would cut a longer one,
+  // or one with a NUL, short and take what was left.
+  function checkText(module, name, value, size) {
+    const text = String(value);
+    if (text.includes('\0') || module.lengthBytesUTF8(text) >= size) {
+      throw new Error(name + ' takes at most ' + (size - 1) + ' bytes of UTF-8 and no NUL, not ' +
+                      module.lengthBytesUTF8(text) + (text.includes('\0') ? ' with a NUL' : ''));
+    }
+    return text;
+  }
+
+  // A piece of the module's memory whose first byte is 0: a sentence the
+  // library did not write reads as none, never as what lay there before.
+  function zeroed(module, size) {
+    const address = module._malloc(size);
+    module.HEAPU8[address] = 0;
+    return address;
+  }
+
   // What a chart holds in the module: its control, its window and its
   // picture's bytes (some 20 MB at 800 x 600 with four samples). The
   // module's memory never shrinks and is shared by every chart of the page,
@@ -65,15 +92,18 @@
       try {
         chart.setStyle(Object.assign({look: 'chart', samples: 4}, options.style || {}));
         (options.scripts || []).forEach((text, slot) => {
-          if (text) chart.setScript(slot, text);
+          if (!text) return;
+          const told = chart.setScript(slot, text);
+          if (!told.ok) throw new Error('script ' + slot + (told.line > 0 ? ', line ' + told.line : '') + ': ' + told.message);
         });
+        const code = chart.draw();
+        if (code !== 0) throw new Error('the chart could not draw: ' + chart.sentence(code));
       } catch (error) {
         // A chart the caller never gets is given back at once, not when the
         // page's collector comes round to it.
         chart.destroy();
         throw error;
       }
-      chart.draw();
       return chart;
     }
 
@@ -109,9 +139,10 @@
       this.restMilliseconds = 200;
       this.restingSamples = null;
       this.restTimer = null;
-      // The last text of each slot that compiled: a failed compile empties
-      // a slot, and the picture is to keep what it showed.
-      this.goodScripts = ['', '', ''];
+      // What puts each slot's last good content back (its script or its
+      // data; null: empty): a failed compile empties a slot, and the
+      // picture is to keep what it showed.
+      this.restore = [null, null, null];
       this.listen();
     }
 
@@ -133,6 +164,17 @@
       return this.module.UTF8ToString(this.module._talvex_error_text(code));
     }
 
+    // Throws for a chart that was destroyed: its calls would reach the
+    // library with a handle of 0 and be refused there, unseen.
+    alive() {
+      if (this.handle === 0) throw new Error('the chart was destroyed');
+    }
+
+    // Throws with the library's sentence for a code other than 0.
+    check(code, what) {
+      if (code !== 0) throw new Error(what + ': ' + this.sentence(code));
+    }
+
     // A text in the module's memory, freed by the caller.
     text(value) {
       const size = this.module.lengthBytesUTF8(value) + 1;
@@ -145,17 +187,19 @@
     // Returns {ok, code, line, message}: line counts from 1, 0 when the
     // script compiled; a slot whose script fails keeps its last picture.
     setScript(slot, text) {
-      if (this.handle === 0) throw new Error('the chart was destroyed');
+      this.alive();
       checkSlot(slot);
-      const code = this.compile(slot, String(text));
+      const script = String(text);
+      const code = this.compile(slot, script);
       if (code !== 0) {
         const line = this.module._TALVEX_ControlScriptGetErrorLine(this.handle, slot) + 1;
         const message = this.slotError(slot).message;
-        this.compile(slot, this.goodScripts[slot]);
+        if (this.restore[slot] !== null) this.restore[slot]();
+        else this.compile(slot, '');
         this.module._TALVEX_ControlCalculate(this.handle);
         return {ok: false, code, line, message};
       }
-      this.goodScripts[slot] = String(text);
+      this.restore[slot] = () => this.compile(slot, script);
       this.module._TALVEX_ControlCalculate(this.handle);
       const failure = this.slotError(slot);
       this.redraw();
@@ -173,7 +217,8 @@
     // What the last calculation said of the slot, or null.
     slotError(slot) {
       const m = this.module;
-      const code = m._malloc(4), text = m._malloc(512);
+      const code = m._malloc(4), text = zeroed(m, 512);
+      m.HEAP32[code >> 2] = 0;
       m._talvex_get_slot_error(this.handle, slot, code, text, 512);
       const result = m.HEAP32[code >> 2], message = m.UTF8ToString(text);
       m._free(code);
@@ -185,6 +230,7 @@
     // slot; x and y, when given, one value a column and one a row. NaN
     // leaves a hole. Throws with the library's reason for data it refuses.
     setGrid(slot, z, x = null, y = null) {
+      this.alive();
       checkSlot(slot);
       const rows = z.length, columns = rows > 0 ? z[0].length : 0;
       const flat = [];
@@ -196,22 +242,28 @@
       // would give it whatever lies beyond them in the module's memory.
       if (x != null && x.length !== columns) throw new Error('x needs ' + columns + ' values, one a column');
       if (y != null && y.length !== rows) throw new Error('y needs ' + rows + ' values, one a row');
-      this.setData((why, size, arrays) => this.module._talvex_set_grid(
+      this.setData(slot, (why, size, arrays) => this.module._talvex_set_grid(
           this.handle, slot, columns, rows, arrays[0], arrays[1], arrays[2], why, size), [flat, x, y]);
     }
 
     // Any surface as three arrays of rows of one shape (a sphere, a torus).
     setSurface(slot, x, y, z) {
+      this.alive();
       checkSlot(slot);
       const rows = z.length, columns = rows > 0 ? z[0].length : 0;
       const flat = (array, name) => {
         if (array.length !== rows || array.some((row) => row.length !== columns)) {
           throw new Error(name + ' needs ' + rows + ' rows of ' + columns + ' values, as z');
         }
-        return [].concat(...array.map((row) => Array.from(row, Number)));
+        // A loop, not concat(...rows): one argument a row overflows the
+        // stack for a tall surface.
+        const values = new Float64Array(rows * columns);
+        let at = 0;
+        for (const row of array) for (const value of row) values[at++] = Number(value);
+        return values;
       };
       const arrays = [flat(x, 'x'), flat(y, 'y'), flat(z, 'z')];
-      this.setData((why, size, addresses) => this.module._talvex_set_surface(
+      this.setData(slot, (why, size, addresses) => this.module._talvex_set_surface(
           this.handle, slot, columns, rows, addresses[0], addresses[1], addresses[2], why, size), arrays);
     }
 
@@ -220,28 +272,39 @@
     setCurve(slot, x, y, z) { this.setLine(slot, x, y, z, '_talvex_set_curve'); }
 
     setLine(slot, x, y, z, name) {
+      this.alive();
       checkSlot(slot);
       if (x.length !== y.length || y.length !== z.length) throw new Error('x, y and z need one length');
-      this.setData((why, size, arrays) => this.module[name](
+      this.setData(slot, (why, size, arrays) => this.module[name](
           this.handle, slot, z.length, arrays[0], arrays[1], arrays[2], why, size), [x, y, z]);
     }
 
-    // Copies the arrays (null stays null) into the module, calls set, frees.
-    setData(set, arrays) {
+    // Data into a slot: a copy of the arrays (null stays null) is kept, so
+    // that a script that fails to compile in the slot later puts it back.
+    setData(slot, set, arrays) {
+      const kept = arrays.map((values) => (values === null || values === undefined ? null : Float64Array.from(values, Number)));
+      const told = this.putData(set, kept);
+      if (told.code !== 0) throw new Error(told.code === E_INVALIDARG && told.reason ? told.reason : this.sentence(told.code));
+      this.restore[slot] = () => this.putData(set, kept);
+      this.redraw();
+    }
+
+    // Copies the arrays into the module, calls set, frees; the code and the
+    // library's reason.
+    putData(set, arrays) {
       const m = this.module;
       const addresses = arrays.map((values) => {
-        if (values === null || values === undefined) return 0;
+        if (values === null) return 0;
         const address = m._malloc(Math.max(1, values.length) * 8);
-        m.HEAPF64.set(Array.from(values, Number), address / 8);
+        m.HEAPF64.set(values, address / 8);
         return address;
       });
-      const why = m._malloc(256);
+      const why = zeroed(m, 256);
       const code = set(why, 256, addresses);
       const reason = m.UTF8ToString(why);
       addresses.forEach((address) => { if (address) m._free(address); });
       m._free(why);
-      if (code !== 0) throw new Error(code === E_INVALIDARG && reason ? reason : this.sentence(code));
-      this.redraw();
+      return {code, reason};
     }
 
     // The style: look ('chart' or 'classic'), colorMap, colorBy ('x', 'y'
@@ -262,22 +325,31 @@
       if ('labels' in options && !(Array.isArray(options.labels) && options.labels.length === 3)) {
         throw new Error('labels takes three names (x, y, z), not ' + options.labels);
       }
-      this.rested();
+      this.alive();
       const m = this.module;
-      const style = m._malloc(STYLE.size), why = m._malloc(256);
+      const texts = {};
+      if ('colorMap' in options) texts.colorMap = checkText(m, 'colorMap', options.colorMap, 16);
+      if ('title' in options) texts.title = checkText(m, 'title', options.title, 256);
+      if ('labels' in options) {
+        texts.labels = options.labels.map((name, axis) => checkText(m, 'label ' + axis, name, STYLE.axisNameSize));
+      }
+      // Any whole number: the library says why one is not 1 or 4.
+      if ('samples' in options) checkWhole('samples', options.samples);
+      this.rested();
+      const style = m._malloc(STYLE.size), why = zeroed(m, 256);
       let code, reason;
       try {
         m.HEAPU32[style >> 2] = STYLE.size;
         m._talvex_get_style(this.handle, style);
         const int = (offset, value) => { m.HEAP32[(style + offset) >> 2] = value ? Number(value) : 0; };
-        const string = (offset, value, size) => { m.stringToUTF8(String(value), style + offset, size); };
+        const string = (offset, value, size) => { m.stringToUTF8(value, style + offset, size); };
         if ('look' in options) int(STYLE.look, LOOKS[options.look]);
-        if ('colorMap' in options) string(STYLE.colorMap, options.colorMap, 16);
+        if ('colorMap' in options) string(STYLE.colorMap, texts.colorMap, 16);
         if ('colorBy' in options) int(STYLE.colorBy, COORDINATES[options.colorBy]);
         // The library refuses a size outside what it draws, with its reason.
         if ('textSize' in options) m.HEAPF64[(style + STYLE.textSize) >> 3] = Number(options.textSize);
-        if ('title' in options) string(STYLE.title, options.title, 256);
-        if ('labels' in options) options.labels.forEach((name, axis) =>
+        if ('title' in options) string(STYLE.title, texts.title, 256);
+        if ('labels' in options) texts.labels.forEach((name, axis) =>
           string(STYLE.axisNames + axis * STYLE.axisNameSize, name, STYLE.axisNameSize));
         for (const field of ['samples', 'lighting', 'axes', 'colorBar', 'equalAspect']) {
           if (field in options) int(STYLE[field], field === 'samples' ? options.samples : options[field] ? 1 : 0);
@@ -296,6 +368,7 @@
     // (0 .. 100), background and pointColor (0xRRGGBB), solid, points, axes,
     // leftHanded, zDistance. Fields not given keep their value.
     setSettings(options) {
+      this.alive();
       const m = this.module, h = this.handle;
       const calls = {
         zoom: (v) => m._TALVEX_ControlSetScale(h, v),
@@ -313,8 +386,13 @@
         },
         zDistance: (v) => m._TALVEX_ControlSetZDistance(h, v),
       };
+      // Every field is checked before the first is set.
+      const whole = {zoom: [-2147483648, 2147483647], background: [0, 0xFFFFFF], pointColor: [0, 0xFFFFFF]};
       for (const [field, value] of Object.entries(options)) {
-        if (!(field in calls)) throw new Error('no setting ' + field);
+        if (!Object.prototype.hasOwnProperty.call(calls, field)) throw new Error('no setting ' + field);
+        if (Object.prototype.hasOwnProperty.call(whole, field)) checkWhole(field, value, ...whole[field]);
+      }
+      for (const [field, value] of Object.entries(options)) {
         const code = calls[field](value);
         if (code !== 0) throw new Error(field + ': ' + this.sentence(code));
       }
@@ -324,7 +402,9 @@
     // The range of an axis (0 x, 1 y, 2 z) that data is drawn in, or the
     // data's own again for null.
     setRange(axis, low = null, high = null) {
-      const why = this.module._malloc(256);
+      this.alive();
+      checkWhole('axis', axis);
+      const why = zeroed(this.module, 256);
       const code = this.module._talvex_set_axis_range(this.handle, axis, low === null ? NaN : low,
                                                       high === null ? NaN : high, why, 256);
       const reason = this.module.UTF8ToString(why);
@@ -335,32 +415,42 @@
 
     // Whether every data slot shares one box, the union of their ranges.
     setSharedBox(shared) {
-      this.module._talvex_set_shared_box(this.handle, shared ? 1 : 0);
+      this.alive();
+      this.check(this.module._talvex_set_shared_box(this.handle, shared ? 1 : 0), 'setSharedBox');
       this.redraw();
     }
 
     // The view's angles in degrees, as talvex_set_view_angles takes them
     // (the chart style: elevation, azimuth, roll).
     setView(first, second, third) {
-      this.module._talvex_set_view_angles(this.handle, first, second, third);
+      this.alive();
+      this.check(this.module._talvex_set_view_angles(this.handle, Number(first), Number(second), Number(third)),
+                 'setView(' + [first, second, third].join(', ') + ')');
       this.redraw();
     }
 
     // The view: a left drag of so many pixels, as the mouse turns it.
     turn(right, down) {
-      this.module._talvex_turn_view(this.handle, right, down);
+      this.alive();
+      checkWhole('right', right);
+      checkWhole('down', down);
+      this.check(this.module._talvex_turn_view(this.handle, right, down), 'turn');
       this.redraw();
     }
 
     // Zoom in (a positive number of wheel notches) or out, 0.1 a notch.
     zoom(notches) {
+      this.alive();
+      if (!(Number.isInteger(notches) || Math.abs(notches) === Infinity)) {
+        throw new Error('zoom takes a whole number of notches, not ' + notches);
+      }
       // The library keeps the zoom within 0.4 .. 2.0: one notch brings any
       // zoom into that range, 16 more cross it, so more notches change
       // nothing (and Infinity would never end).
       const count = Math.min(Math.abs(notches), 32);
       for (let i = 0; i < count; ++i) {
         // A wheel message's delta sits in the high word of its first parameter.
-        this.module._TALVEX_ControlMouseWheel(this.handle, (notches > 0 ? 120 : -120) << 16, 0);
+        this.check(this.module._TALVEX_ControlMouseWheel(this.handle, (notches > 0 ? 120 : -120) << 16, 0), 'zoom');
       }
       this.redraw();
     }
@@ -368,6 +458,7 @@
     // Zoom 1.0 and the first view of the look again, as the middle button
     // gives them in every host.
     reset() {
+      this.alive();
       const window = this.module._talvex_window_find_child(this.host, 1);
       this.module._talvex_window_send(window, WM_MBUTTONUP, 0, 0);
       this.redraw();
@@ -449,8 +540,10 @@
     listen() {
       let last = null;
       const move = (event) => {
-        const right = event.clientX - last.x, down = event.clientY - last.y;
-        last = {x: event.clientX, y: event.clientY};
+        // Whole pixels (a zoomed page gives fractions): what is left over
+        // counts toward the next move.
+        const right = Math.trunc(event.clientX - last.x), down = Math.trunc(event.clientY - last.y);
+        last = {x: last.x + right, y: last.y + down};
         if (right !== 0 || down !== 0) {
           this.moving();
           this.turn(right, down);

@@ -385,14 +385,20 @@ class Chart:
             # Taken as it stands it would be a script of no name, failing
             # only when calculated, with three free variables.
             text = ""
+        # Encoded before anything changes: text UTF-8 cannot hold (a lone
+        # surrogate) raises here, and the slot keeps its script, as the
+        # library's slot does.
+        if self._lib.has("talvex_set_script"):
+            encoded = text.encode("utf-8")
+        else:
+            encoded = text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")
         handle = self.handle
         self._changed = True
         self._scripts.pop(slot, None)
         if self._lib.has("talvex_set_script"):
-            code = int(self._lib.talvex_set_script(handle, slot, text.encode("utf-8")))
+            code = int(self._lib.talvex_set_script(handle, slot, encoded))
         else:
             # The library lower-cases the text in place: a buffer of its own.
-            encoded = text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")
             code = int(self._lib.TALVEX_ControlSetScript(handle, slot, ctypes.create_string_buffer(encoded)))
         self._data.discard(slot)
         if code < 0:  # not a compile code: the call itself failed

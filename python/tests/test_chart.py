@@ -491,6 +491,15 @@ def test_a_name_with_a_nul_is_refused_and_nothing_is_written(surface, tmp_path, 
     with pytest.raises(ValueError, match="NUL"):
         save(surface, str(tmp_path / ("chart\0" + name)))
     assert list(tmp_path.iterdir()) == []
+
+
+def test_a_script_utf8_cannot_hold_leaves_the_slot_as_it_was(surface):
+    before = surface.picture()
+    with pytest.raises(UnicodeEncodeError):
+        surface.set_script(0, "z = x\ud800")
+    assert surface.script(0) == SURFACE
+    assert "no scripts" not in repr(surface)
+    assert (surface.picture() == before).all()
 @pytest.mark.parametrize("scripts, warned", [
     ({}, None),                                    # every script emptied after a calculation
     ({1: "z = k"}, "slot 1: 'k' is used but never defined"),

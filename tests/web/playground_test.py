@@ -133,7 +133,14 @@ def main():
         # three names, and no refusal leaves memory behind.
         for style, expected in [({"labels": ["x", "y", "z", "W" * 63, "V" * 63]}, "labels takes three names"),
                                 ({"labels": "xyz"}, "labels takes three names"),
-                                ({"look": "toString"}, "a look is"), ({"colorBy": "w"}, "colorBy is")]:
+                                ({"look": "toString"}, "a look is"), ({"colorBy": "w"}, "colorBy is"),
+                                # Texts longer than their field, or with a NUL, were cut short and
+                                # taken; numbers past 32 bits wrapped round.
+                                ({"title": "a" * 300}, "title takes at most 255 bytes"),
+                                ({"colorMap": "magma\0 and more"}, "colorMap takes at most 15 bytes"),
+                                ({"labels": ["x", "y", "z" * 100]}, "label 2 takes at most 63 bytes"),
+                                ({"samples": 4294967297}, "samples is a whole number"),
+                                ({"samples": 1.9}, "samples is a whole number")]:
             told = driver.execute_script(
                 "const m = window.chart.module, before = m.HEAP8.length; let told = 'taken';"
                 "for (let i = 0; i < 20000; ++i) {"
@@ -143,6 +150,41 @@ def main():
             check(told[0].startswith(expected) and told[1] == 0 and told[2] == 0,
                   "style %s refused 20000 times: %s, memory grown by %d bytes, drawn after: %d"
                   % (str(style)[:40], told[0][:40], told[1], told[2]))
+
+        # Refusals are said, never taken as a change: a number the module
+        # would have wrapped, a setting the object's prototype has, an angle
+        # the library refuses.
+        for call, expected in [("setView(NaN, 10, 0)", "setView(NaN, 10, 0): E_INVALIDARG"),
+                               ("setSettings({zoom: 'big'})", "zoom is a whole number"),
+                               ("setSettings({background: 2 ** 32 + 50})", "background is a whole number"),
+                               ("setSettings({toString: 1})", "no setting toString"),
+                               ("setRange(0.5, 0, 1)", "axis is a whole number"),
+                               ("turn(2 ** 32 + 1, 0)", "right is a whole number"),
+                               ("zoom(0.5)", "zoom takes a whole number")]:
+            told = driver.execute_script(
+                "try { window.chart.%s; return 'taken'; } catch (e) { return e.message; }" % call)
+            check(told.startswith(expected), "%s: %s" % (call, told))
+        # A script that does not compile in a slot of data leaves the data
+        # drawn (it put the slot's last script back, or none); a surface of
+        # 200000 rows is taken (one argument a row overflowed the stack).
+        kept = driver.execute_script(
+            "const chart = window.chart, m = chart.module;"
+            "const picture = () => { chart.draw();"
+            "  const b = new Uint8Array(m.HEAPU8.buffer, chart.pixels, chart.width * chart.height * 4);"
+            "  let h = 0; for (let i = 0; i < b.length; i += 7) h = (h * 31 + b[i]) >>> 0; return h; };"
+            "chart.setScript(2, '');"
+            "const empty = picture();"
+            "chart.setGrid(2, [[0, 1, 2], [1, 2, 3]]);"
+            "const grid = picture(), told = chart.setScript(2, 'z = sin(');"
+            "const after = picture();"
+            "const rows = 200000, column = (f) => Array.from({length: rows}, (_, i) => [f(i, 0), f(i, 1)]);"
+            "let tall = 'taken';"
+            "try { chart.setSurface(2, column((i, j) => j), column((i) => i / rows), column((i, j) => i * j / rows)); }"
+            "catch (e) { tall = e.message; }"
+            "chart.setScript(2, '');"
+            "return [empty !== grid, told.ok, grid === after, tall];")
+        check(kept == [True, False, True, "taken"], "a failed script over data keeps the data drawn, a tall surface is"
+              " taken: %s" % kept)
 
         # Charts made and then destroyed, or dropped by the page with their
         # canvas, give the module's memory back: each holds some 20 MB, and
@@ -171,7 +213,8 @@ def main():
             "(async () => {"
             "  const told = [];"
             "  for (const [w, h, options] of [[0, 0, {}], [300, 0, {}], [800, 600, {style: {look: 'nope'}}],"
-            "                                  [800, 600, {scripts: ['z = x', 'z = y', 'z = 1', 'z = 2']}]]) {"
+            "                                  [800, 600, {scripts: ['z = x', 'z = y', 'z = 1', 'z = 2']}],"
+            "                                  [800, 600, {scripts: ['z = x', 'z = sin(']}]]) {"
             "    for (let i = 0; i < 100; ++i) {"
             "      const c = document.createElement('canvas'); c.width = w; c.height = h;"
             "      try { await TalvexChart.create(c, options); told.push('taken'); break; }"
@@ -183,14 +226,22 @@ def main():
         check(refused[0][0].endswith("its canvas is 0 x 0 pixels, with no picture to draw")
               and refused[0][1].endswith("its canvas is 300 x 0 pixels, with no picture to draw")
               and refused[0][2].startswith("a look is") and refused[0][3].startswith("slot 3 is not")
+              and refused[0][4].startswith("script 1, line 1: ")
               and 0 <= refused[1] < 100, "charts refused 100 times each: %s, the module grew by %s MB" % tuple(refused))
         destroyed = driver.execute_async_script(
             "const done = arguments[arguments.length - 1], c = document.createElement('canvas');"
             "TalvexChart.create(c, {}).then((chart) => { chart.destroy(); chart.destroy();"
-            "  try { chart.setScript(0, 'z = x'); done('taken'); } catch (e) { done(e.message + ', ' + chart.draw()); }"
+            "  const told = [];"
+            "  for (const call of [() => chart.setScript(0, 'z = x'), () => chart.setView(1, 2, 3),"
+            "                      () => chart.turn(1, 1), () => chart.zoom(1), () => chart.setSharedBox(true),"
+            "                      () => chart.setStyle({title: 'x'}), () => chart.setRange(0, 1, 2),"
+            "                      () => chart.setSettings({zoom: 5}), () => chart.setGrid(0, [[1, 2], [3, 4]]),"
+            "                      () => chart.reset()]) {"
+            "    try { call(); told.push('taken'); } catch (e) { told.push(e.message); }"
+            "  }"
+            "  done(told.every((t) => t === 'the chart was destroyed') + ', ' + chart.draw());"
             "}, (error) => done(String(error)));")
-        check(destroyed.startswith("the chart was destroyed, -"), "a destroyed chart refuses what it is asked: "
-              + destroyed)
+        check(destroyed.startswith("true, -"), "a destroyed chart refuses whatever it is asked: " + destroyed)
 
         # The speed of turning three 100 x 100 surfaces in the chart style.
         driver.execute_script(

@@ -5,8 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstring>
 
+#include "common/result_codes.h"
 #include "talvex_native.h"
 
 // web/talvex-chart.js writes a style's fields at these places.
@@ -22,16 +23,22 @@ extern "C" {
 
 // Draws the control's current view (as talvex_render_picture does) into
 // width * height * 4 bytes at rgba, top row first, alpha 255. Returns
-// talvex_render_picture's code; rgba is written only on success.
+// talvex_render_picture's code; rgba is written only on success. The
+// picture is drawn into rgba itself and its pixels turned into bytes where
+// they lie: a second picture's worth of memory, which a large canvas may
+// not have, would end the module instead of returning a code.
 EMSCRIPTEN_KEEPALIVE int32_t talvex_web_picture(int32_t handle, uint8_t* rgba, int32_t width, int32_t height) {
     if (rgba == nullptr || width <= 0 || height <= 0) return talvex_render_picture(handle, nullptr, width, height);
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    const int32_t result = talvex_render_picture(handle, pixels.data(), width, height);
+    if (reinterpret_cast<uintptr_t>(rgba) % alignof(uint32_t) != 0) return talvex::kInvalidArgument;
+    const int32_t result = talvex_render_picture(handle, reinterpret_cast<uint32_t*>(rgba), width, height);
     if (result != 0) return result;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        rgba[4 * i] = static_cast<uint8_t>(pixels[i] >> 16);
-        rgba[4 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-        rgba[4 * i + 2] = static_cast<uint8_t>(pixels[i]);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t pixel;
+        std::memcpy(&pixel, rgba + 4 * i, sizeof pixel);
+        rgba[4 * i] = static_cast<uint8_t>(pixel >> 16);
+        rgba[4 * i + 1] = static_cast<uint8_t>(pixel >> 8);
+        rgba[4 * i + 2] = static_cast<uint8_t>(pixel);
         rgba[4 * i + 3] = 255;
     }
     return 0;
