@@ -51,12 +51,24 @@
     return text;
   }
 
-  // A piece of the module's memory whose first byte is 0: a sentence the
-  // library did not write reads as none, never as what lay there before.
-  function zeroed(module, size) {
-    const address = module._malloc(size);
-    module.HEAPU8[address] = 0;
-    return address;
+  // Memory of the module, one piece for each size, handed to use and freed
+  // after it whatever it does. Each piece starts with a 0 byte, so that a
+  // sentence the library did not write reads as none, never as what lay
+  // there before. _malloc gives 0 when the page's module cannot grow, and
+  // writing there would overwrite the module's own memory: an Error instead.
+  function withMemory(module, sizes, use) {
+    const addresses = [];
+    try {
+      for (const size of sizes) {
+        const address = module._malloc(size);
+        if (address === 0) throw new Error('E_OUTOFMEMORY: the page has no memory left for the chart');
+        module.HEAPU8[address] = 0;
+        addresses.push(address);
+      }
+      return use(...addresses);
+    } finally {
+      addresses.forEach((address) => module._free(address));
+    }
   }
 
   // What a chart holds in the module: its control, its window and its
@@ -117,9 +129,10 @@
       this.canvas = canvas;
       this.width = canvas.width;
       this.height = canvas.height;
+      this.pixels = module._malloc(this.width * this.height * 4);
+      if (this.pixels === 0) throw new Error('the chart could not start: the page has no memory left for its picture');
       this.host = module._talvex_window_create(this.width, this.height);
       this.handle = module._TALVEX_ControlCreate();
-      this.pixels = module._malloc(this.width * this.height * 4);
       // The held record refers to the module, never to the chart.
       this.held = {module, handle: this.handle, host: this.host, pixels: this.pixels};
       let code = module._TALVEX_ControlInit(this.handle, this.host, 0, 1);
@@ -175,13 +188,6 @@
       if (code !== 0) throw new Error(what + ': ' + this.sentence(code));
     }
 
-    // A text in the module's memory, freed by the caller.
-    text(value) {
-      const size = this.module.lengthBytesUTF8(value) + 1;
-      const address = this.module._malloc(size);
-      this.module.stringToUTF8(value, address, size);
-      return address;
-    }
 
     // A script into slot 0, 1 or 2 ("" empties it), calculated at once.
     // Returns {ok, code, line, message}: line counts from 1, 0 when the
@@ -208,22 +214,22 @@
 
     // The library's compile of a text (any line ends).
     compile(slot, text) {
-      const address = this.text(text);
-      const code = this.module._talvex_set_script(this.handle, slot, address);
-      this.module._free(address);
-      return code;
+      const m = this.module, size = m.lengthBytesUTF8(text) + 1;
+      return withMemory(m, [size], (address) => {
+        m.stringToUTF8(text, address, size);
+        return m._talvex_set_script(this.handle, slot, address);
+      });
     }
 
     // What the last calculation said of the slot, or null.
     slotError(slot) {
       const m = this.module;
-      const code = m._malloc(4), text = zeroed(m, 512);
-      m.HEAP32[code >> 2] = 0;
-      m._talvex_get_slot_error(this.handle, slot, code, text, 512);
-      const result = m.HEAP32[code >> 2], message = m.UTF8ToString(text);
-      m._free(code);
-      m._free(text);
-      return result === 0 ? null : {ok: false, code: result, line: 0, message};
+      return withMemory(m, [4, 512], (code, text) => {
+        m.HEAP32[code >> 2] = 0;
+        m._talvex_get_slot_error(this.handle, slot, code, text, 512);
+        const result = m.HEAP32[code >> 2];
+        return result === 0 ? null : {ok: false, code: result, line: 0, message: m.UTF8ToString(text)};
+      });
     }
 
     // Heights z (an array of rows, x along each row) over a grid into a
@@ -293,18 +299,18 @@
     // library's reason.
     putData(set, arrays) {
       const m = this.module;
-      const addresses = arrays.map((values) => {
-        if (values === null) return 0;
-        const address = m._malloc(Math.max(1, values.length) * 8);
-        m.HEAPF64.set(values, address / 8);
-        return address;
+      const present = arrays.filter((values) => values !== null);
+      return withMemory(m, [256, ...present.map((values) => Math.max(1, values.length) * 8)], (why, ...held) => {
+        let next = 0;
+        const addresses = arrays.map((values) => {
+          if (values === null) return 0;
+          const address = held[next++];
+          m.HEAPF64.set(values, address / 8);
+          return address;
+        });
+        const code = set(why, 256, addresses);
+        return {code, reason: m.UTF8ToString(why)};
       });
-      const why = zeroed(m, 256);
-      const code = set(why, 256, addresses);
-      const reason = m.UTF8ToString(why);
-      addresses.forEach((address) => { if (address) m._free(address); });
-      m._free(why);
-      return {code, reason};
     }
 
     // The style: look ('chart' or 'classic'), colorMap, colorBy ('x', 'y'
@@ -336,9 +342,7 @@
       // Any whole number: the library says why one is not 1 or 4.
       if ('samples' in options) checkWhole('samples', options.samples);
       this.rested();
-      const style = m._malloc(STYLE.size), why = zeroed(m, 256);
-      let code, reason;
-      try {
+      const told = withMemory(m, [STYLE.size, 256], (style, why) => {
         m.HEAPU32[style >> 2] = STYLE.size;
         m._talvex_get_style(this.handle, style);
         const int = (offset, value) => { m.HEAP32[(style + offset) >> 2] = value ? Number(value) : 0; };
@@ -354,13 +358,10 @@
         for (const field of ['samples', 'lighting', 'axes', 'colorBar', 'equalAspect']) {
           if (field in options) int(STYLE[field], field === 'samples' ? options.samples : options[field] ? 1 : 0);
         }
-        code = m._talvex_set_style(this.handle, style, why, 256);
-        reason = m.UTF8ToString(why);
-      } finally {
-        m._free(why);
-        m._free(style);
-      }
-      if (code !== 0) throw new Error(reason || this.sentence(code));
+        const code = m._talvex_set_style(this.handle, style, why, 256);
+        return {code, reason: m.UTF8ToString(why)};
+      });
+      if (told.code !== 0) throw new Error(told.reason || this.sentence(told.code));
       this.redraw();
     }
 
@@ -404,12 +405,13 @@
     setRange(axis, low = null, high = null) {
       this.alive();
       checkWhole('axis', axis);
-      const why = zeroed(this.module, 256);
-      const code = this.module._talvex_set_axis_range(this.handle, axis, low === null ? NaN : low,
-                                                      high === null ? NaN : high, why, 256);
-      const reason = this.module.UTF8ToString(why);
-      this.module._free(why);
-      if (code !== 0) throw new Error(reason || this.sentence(code));
+      const m = this.module;
+      const told = withMemory(m, [256], (why) => {
+        const code = m._talvex_set_axis_range(this.handle, axis, low === null ? NaN : low, high === null ? NaN : high,
+                                              why, 256);
+        return {code, reason: m.UTF8ToString(why)};
+      });
+      if (told.code !== 0) throw new Error(told.reason || this.sentence(told.code));
       this.redraw();
     }
 
@@ -507,16 +509,15 @@
     // The style's samples a pixel; with a number, sets them first.
     samples(count = null) {
       const m = this.module;
-      const style = m._malloc(STYLE.size);
-      m.HEAPU32[style >> 2] = STYLE.size;
-      m._talvex_get_style(this.handle, style);
-      if (count !== null) {
-        m.HEAP32[(style + STYLE.samples) >> 2] = count;
-        m._talvex_set_style(this.handle, style, 0, 0);
-      }
-      const samples = m.HEAP32[(style + STYLE.samples) >> 2];
-      m._free(style);
-      return samples;
+      return withMemory(m, [STYLE.size], (style) => {
+        m.HEAPU32[style >> 2] = STYLE.size;
+        m._talvex_get_style(this.handle, style);
+        if (count !== null) {
+          m.HEAP32[(style + STYLE.samples) >> 2] = count;
+          m._talvex_set_style(this.handle, style, 0, 0);
+        }
+        return m.HEAP32[(style + STYLE.samples) >> 2];
+      });
     }
 
     // Draws now; returns the library's code.

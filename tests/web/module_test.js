@@ -1,6 +1,7 @@
 // The module a page loads (talvex.js, the wasm inside it), under node:
 // it starts, draws a chart into canvas bytes, reports a broken script with
-// its line and sentence, and takes data. node module_test.js talvex.js
+// its line and sentence, takes data, and says when memory runs out.
+// node module_test.js talvex.js
 'use strict';
 const assert = require('assert');
 const createTalvexModule = require(process.argv[2]);
@@ -50,9 +51,20 @@ createTalvexModule().then((m) => {
   assert.strictEqual(m._talvex_set_grid(chart, 2, 3, 3, z, 0, 0, 0, 0), 0, 'a grid');
   assert.strictEqual(m._talvex_web_picture(chart, bytes, width, height), 0, 'picture with data');
 
+  // Memory the module cannot have (with 1 GB of its 2 GB taken, a back
+  // buffer and depth of 16000 x 16000 do not fit): the size says
+  // E_OUTOFMEMORY, as on every other build, instead of ending the module;
+  // the chart draws again once it is given a size it can hold.
+  const taken = m._malloc(1 << 30);
+  assert.notStrictEqual(taken, 0, '1 GB for the page');
+  assert.strictEqual(m._TALVEX_ControlSize(chart, 16000, 16000), -2147024882, 'a size memory cannot hold');
+  m._free(taken);
+  assert.strictEqual(m._TALVEX_ControlSize(chart, width, height), 0, 'a size after it');
+  assert.strictEqual(m._talvex_web_picture(chart, bytes, width, height), 0, 'a picture after it');
+
   m._TALVEX_ControlDestroy(chart);
   m._talvex_window_destroy(host);
-  console.log('the module draws, reports and takes data');
+  console.log('the module draws, reports, takes data and says when memory runs out');
 }).catch((error) => {
   console.error(error);
   process.exit(1);
