@@ -247,8 +247,15 @@ Result ChartControl::SetScript(int32_t slot, char* text) {
     target.lastFailureText.clear();
     if (result != kOk) target.lastFailureText = "script " + std::to_string(slot + 1) + ", " + script::CompileFailure(*target.script, result);
     if (result != kOk || text[0] == '\0') target.script.reset();
-    target.data.reset();
+    DropData(slot);
     return result;
+}
+
+void ChartControl::DropData(int32_t slot) {
+    if (slots_[slot].data == nullptr) return;
+    slots_[slot].data.reset();
+    // The data slots left share a box that no longer holds this one's.
+    if (sharedBox_) RefitData();
 }
 
 Result ChartControl::DelScript(int32_t slot) {
@@ -256,7 +263,7 @@ Result ChartControl::DelScript(int32_t slot) {
     Result result = kBadSlot;
     if (IsSlotIndex(slot)) {
         slots_[slot].script.reset();
-        slots_[slot].data.reset();
+        DropData(slot);
         // Buffers made to a large data set's size are given back now; the
         // slot is not drawn until it is computed again.
         render::SlotBuffers& buffers = scene_.slots[static_cast<size_t>(slot)];

@@ -162,6 +162,8 @@ private:
     // Makes every data slot's geometry again, as a new fit asks, but for
     // slot fitted, whose geometry was just made.
     void RefitData(int32_t fitted = -1);
+    // Lets go of a slot's data, refitting the others to a shared box.
+    void DropData(int32_t slot);
     // The chart look's eye as it first is; the presets bring it back.
     void ResetChartEye();
     // Lets go of the device and its resources.

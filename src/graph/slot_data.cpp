@@ -156,16 +156,23 @@ void BuildDataGeometry(const SlotData& data, bool leftHanded, const DataFit& fit
     mapping.zNegated = !leftHanded;
     mapping.trianglesReversed = leftHanded;
     // (value - centre) / scale is within -1 .. 1 for every value clamped to
-    // the range; taken in halves for the same reason as above. A range
-    // narrower than 2^-500 is worked on multiplied by 2^600, a power of two
-    // that changes no digit: 200 / scale would be infinite below about
-    // 1e-306, and halving the smallest doubles loses their last bits. Such a
-    // range lies within 2^53 times its width of 0, so nothing overflows.
-    double boost[3], toBox[3], halfCentre[3];
+    // the range. It is worked out from the range's low end, as
+    // ((value - low) - width / 2) / scale, taken in halves for the same
+    // reason as above: value / 2 - low / 2 rounds as the half width does, so
+    // no value lies past the ends, even where the centre is no double (a
+    // range a few units in the last place wide: a flat 0.3 beside 0.1 + 0.2
+    // was put at twice the box's side). A range narrower than 2^-500 is
+    // worked on multiplied by 2^600, a power of two that changes no digit:
+    // 200 / scale would be infinite below about 1e-306, and halving the
+    // smallest doubles loses their last bits. Such a range lies within 2^53
+    // times its width of 0, so nothing overflows.
+    double boost[3], toBox[3], halfLow[3], quarterWidth[3];
     for (int axis = 0; axis < 3; ++axis) {
+        const bool ranged = low[axis] <= high[axis];
         boost[axis] = mapping.scale[axis] < 0x1p-500 ? 0x1p600 : 1.0;
         toBox[axis] = 200 / (mapping.scale[axis] * boost[axis]);
-        halfCentre[axis] = mapping.centre[axis] * boost[axis] / 2;
+        halfLow[axis] = ranged ? low[axis] * boost[axis] / 2 : 0;
+        quarterWidth[axis] = ranged ? (high[axis] * boost[axis] / 2 - halfLow[axis]) / 2 : 0;
     }
     // The range's ends, or none: an axis without a range has no finite value to clamp.
     double lowest[3], highest[3];
@@ -175,6 +182,12 @@ void BuildDataGeometry(const SlotData& data, bool leftHanded, const DataFit& fit
         highest[axis] = ranged ? high[axis] : HUGE_VAL;
     }
     const auto clamp = [&](double value, int axis) { return std::min(std::max(value, lowest[axis]), highest[axis]); };
+    // A finite value's box coordinate, kept within the box should the last
+    // rounding of the product step past its side.
+    const auto toBoxCoordinate = [&](double value, int axis) {
+        const double box = ((clamp(value, axis) * boost[axis] / 2 - halfLow[axis]) - quarterWidth[axis]) * toBox[axis];
+        return static_cast<float>(std::min(std::max(box, -100.0), 100.0));
+    };
     const double zSign = leftHanded ? 1.0 : -1.0;
     // Which values are points: read again by the cells and segments. Had
     // before the geometry changes, as is room for every vertex and index:
@@ -196,9 +209,8 @@ void BuildDataGeometry(const SlotData& data, bool leftHanded, const DataFit& fit
             return;
         }
         // The chessboard's squares two cells on a side, as a script's.
-        v = {static_cast<float>((clamp(x, 0) * boost[0] / 2 - halfCentre[0]) * toBox[0]),
-             static_cast<float>((clamp(y, 1) * boost[1] / 2 - halfCentre[1]) * toBox[1]),
-             static_cast<float>((clamp(z, 2) * boost[2] / 2 - halfCentre[2]) * toBox[2] * zSign), 0.0f, 0.0f, 0.0f,
+        v = {toBoxCoordinate(x, 0), toBoxCoordinate(y, 1), toBoxCoordinate(z, 2) * static_cast<float>(zSign), 0.0f,
+             0.0f, 0.0f,
              surface ? 0.5f * static_cast<float>(row) : 0.0f, surface ? 0.5f * static_cast<float>(column) : 0.0f};
     });
     // Room for every cell, segment or point, written in place and cut to

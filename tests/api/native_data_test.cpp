@@ -277,6 +277,34 @@ TEST_F(NativeData, LargeDataIsDrawnWhole) {
 // Each data slot's axes fill the box by their own ranges; a shared box
 // gives both slots the union; equal aspect one scale; a host's range maps
 // onto the box whatever the data, holding what lies beyond at its faces.
+// A data slot emptied by a script or by DelScript leaves a shared box: the
+// data slots left are fitted to their own union at once, not at the next
+// calculation.
+TEST_F(NativeData, ASharedBoxLetsGoOfDataASlotNoLongerHolds) {
+    const struct {
+        const char* how;
+        int32_t (*empty)(int32_t handle);
+    } ways[] = {
+        {"an empty script", [](int32_t h) { return talvex_set_script(h, 0, ""); }},
+        {"a script", [](int32_t h) { return talvex_set_script(h, 0, "z = x*y"); }},
+        {"DelScript", [](int32_t h) { return TALVEX_ControlDelScript(h, 0); }},
+    };
+    const double wide[2] = {0, 1000}, narrow[2] = {0, 1};
+    for (const auto& way : ways) {
+        ASSERT_EQ(talvex_set_shared_box(handle, 1), 0);
+        ASSERT_EQ(talvex_set_curve(handle, 0, 2, wide, wide, wide, nullptr, 0), 0);
+        ASSERT_EQ(talvex_set_curve(handle, 1, 2, narrow, narrow, narrow, nullptr, 0), 0);
+        TalvexAxisMapping m{};
+        ASSERT_EQ(talvex_get_slot_axis_mapping(handle, 1, &m), 0);
+        ASSERT_DOUBLE_EQ(m.scale[0], 500.0) << "the union's 0 .. 1000";
+        ASSERT_EQ(way.empty(handle), 0) << way.how;
+        ASSERT_EQ(talvex_get_slot_axis_mapping(handle, 1, &m), 0);
+        EXPECT_DOUBLE_EQ(m.scale[0], 0.5) << way.how << ": slot 1's own 0 .. 1";
+        const TalvexSlotGeometry left = Geometry(1);
+        EXPECT_NEAR(left.vertices[1].x, 100.0f, 1e-3f) << way.how;
+    }
+}
+
 TEST_F(NativeData, TheBoxFitsEachAxisOrAsAsked) {
     const double low[4] = {0, 0, 0, 1}, high[4] = {0, 0, 0, 10};  // z over a 2 x 2 grid
     ASSERT_EQ(talvex_set_grid(handle, 0, 2, 2, low, nullptr, nullptr, nullptr, 0), 0);

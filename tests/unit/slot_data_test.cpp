@@ -199,6 +199,27 @@ TEST(SlotData, TheBoxFitsTheFiniteRangeAndTheMappingUndoesIt) {
     EXPECT_NEAR(huge.vertices[1].x, 100.0f, 1e-3f);
 }
 
+// Ranges a few units in the last place wide, whose centre is no double (a
+// flat 0.3 beside 0.1 + 0.2): their ends land on the box's faces, none past.
+TEST(SlotData, ARangeAFewUnitsInTheLastPlaceWideFillsTheBoxAndNoMore) {
+    const double ranges[][2] = {{0.3, 0.1 + 0.2},
+                                {1.0, std::nextafter(1.0, 2.0)},
+                                {-1.0, std::nextafter(-1.0, 0.0)},
+                                {1e300, 1e300 * (1 + 4e-16)}};
+    for (const auto& range : ranges) {
+        ASSERT_LT(range[0], range[1]);
+        const SlotGeometry line = Build(Line(DataShape::kCurve, {range[0], range[1]}, {0, 0}, {0, 0}));
+        EXPECT_EQ(line.vertices[0].x, -100.0f) << range[0] << " .. " << range[1];
+        EXPECT_EQ(line.vertices[1].x, 100.0f) << range[0] << " .. " << range[1];
+    }
+    // The two smallest doubles: half their range is no double, so they do
+    // not fill the box, but they keep inside it (one was put on its face,
+    // the other in the middle).
+    const SlotGeometry smallest = Build(Line(DataShape::kCurve, {5e-324, 1e-323}, {0, 0}, {0, 0}));
+    EXPECT_EQ(smallest.vertices[0].x, -smallest.vertices[1].x);
+    EXPECT_LE(smallest.vertices[1].x, 100.0f);
+}
+
 TEST(SlotData, CellsWindAsAScriptSurfacesDo) {
     const SlotData grid = Grid(2, 2, {0, 1, 2, 3});
     EXPECT_EQ(Build(grid, true).indices, (std::vector<uint32_t>{0, 2, 1, 1, 2, 3}));
