@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -46,6 +47,17 @@ public:
     }
 };
 const auto* const kRemoveTemporaries = ::testing::AddGlobalTestEnvironment(new RemoveTemporaries);
+
+// The first file a run of this test staged and left behind in the test
+// folder (named after its target, hidden, ending in .tmp), or "".
+std::string StagedLeft() {
+    const std::string prefix = "." + Temp("").substr(::testing::TempDir().size());
+    for (const auto& entry : std::filesystem::directory_iterator(::testing::TempDir())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".tmp") return name;
+    }
+    return "";
+}
 
 // The picture every run writes, and its option.
 std::string OutPath() { return Temp("out.bmp"); }
@@ -337,6 +349,7 @@ TEST(TalvexPlot, FailedRunsTellAndLeaveNoOutput) {
         {"--turntable /nonexistent/t.gif --frames 2 --mesh " + obj + " -o " + picture, 1, "cannot write /nonexistent/t.gif"},
         {"--turntable " + gif + " --frames 2 --mesh " + obj + " -o " + folder, 1, "cannot write " + folder + ": Is a directory"},
         {"--mesh " + obj + " --turntable /nonexistent/t.gif -o " + kept, 1, "cannot write /nonexistent/t.gif"},
+        {"--turn -2147483648,0 -o " + picture, 2, "--turn takes DX,DY"},
     };
     for (const auto& c : cases) {
         std::ofstream(kept) << "the user's picture";
@@ -348,12 +361,52 @@ TEST(TalvexPlot, FailedRunsTellAndLeaveNoOutput) {
         std::ifstream in(kept);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "the user's picture")
             << c.arguments;
-        for (const auto& entry : std::filesystem::directory_iterator(::testing::TempDir())) {
-            const std::string name = entry.path().string();
-            EXPECT_FALSE(name.rfind(Temp(""), 0) == 0 && entry.path().extension() == ".tmp") << c.arguments << ": " << name << " is left";
-        }
+        EXPECT_EQ(StagedLeft(), "") << c.arguments;
     }
     std::filesystem::remove(folder);
+}
+
+// An output may have any name a file may have: one as long as a name may be
+// (its staged file beside it could not be named), one a link leads to that
+// is still to be made (the link stays, the file is made where it leads).
+TEST(TalvexPlot, AnyNameAFileMayHaveIsWritten) {
+    // 255 bytes, the most a name may have.
+    const std::string own = Temp(""), longest = own + std::string(251 - (own.size() - ::testing::TempDir().size()), 'a') + ".png";
+    const std::string link = Temp("link.png"), led = Temp("led.png");
+    ASSERT_EQ(symlink(led.c_str(), link.c_str()), 0);
+    for (const std::string& output : {longest, link}) {
+        const PlotRun run = Plot("-e 'z = x' -o " + output);
+        EXPECT_EQ(run.status, 0) << output << ": " << run.errors;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(longest));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_regular_file(led)) << "the file the link leads to";
+    std::filesystem::remove(longest);
+    EXPECT_EQ(StagedLeft(), "");
+}
+
+// A run interrupted while it draws (Ctrl-C, a kill) leaves no staged file
+// behind, and ends by its signal.
+TEST(TalvexPlot, AnInterruptedRunLeavesNothingBehind) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const std::string picture = Temp("pic.png"), gif = Temp("t.gif");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl(TALVEX_PLOT, TALVEX_PLOT, "--size", "800x600", "--turntable", gif.c_str(), "--frames", "720", "-o",
+                  picture.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Killed once its files are staged: long before its 720 frames are drawn.
+        for (int i = 0; i < 500 && StagedLeft().empty(); ++i) usleep(10000);
+        EXPECT_NE(StagedLeft(), "") << "the run staged its files";
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(StagedLeft(), "") << "signal " << signal;
+        EXPECT_FALSE(std::filesystem::exists(picture) || std::filesystem::exists(gif));
+    }
 }
 
 }  // namespace

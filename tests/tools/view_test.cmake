@@ -40,6 +40,14 @@ if(NOT result EQUAL 1 OR NOT errors MATCHES "talvex-view: script 2 is empty")
   message(FATAL_ERROR "a blank script at the start: status ${result}, said: ${errors}")
 endif()
 
+# A data file that is no table, or is not there, is a wrong command line:
+# status 2, as talvex-plot's.
+execute_process(COMMAND ${xvfb} ${VIEWER} --data missing.txt
+                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 2 OR NOT errors MATCHES "cannot read missing.txt")
+  message(FATAL_ERROR "a data file that is not there: status ${result}, said: ${errors}")
+endif()
+
 # A style the library refuses is a wrong command line: status 2, as talvex-plot's.
 execute_process(COMMAND ${xvfb} ${VIEWER} -e "z = 1" --colormap jet
                 WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result ERROR_VARIABLE errors)

@@ -29,10 +29,7 @@ std::string AddScriptFile(const std::string& path, std::vector<ScriptSource>& so
     ScriptSource source;
     std::string reason;
     if (!ReadTextFile(path, source.text, &reason)) return "cannot read " + path + ": " + reason;
-    // The chart reads a script up to its first NUL byte: a file holding one
-    // would be drawn cut short.
-    if (source.text.find('\0') != std::string::npos)
-        return path + " is a binary file (it holds a NUL byte), not a script";
+    if (std::string binary = BinaryScriptProblem(path, source.text); !binary.empty()) return binary;
     source.name = path;
     source.file = true;
     sources.push_back(source);
@@ -41,6 +38,11 @@ std::string AddScriptFile(const std::string& path, std::vector<ScriptSource>& so
 
 void AddScriptText(const std::string& text, std::vector<ScriptSource>& sources) {
     sources.push_back(ScriptSource{"-e", text, false, "", "", ""});
+}
+
+std::string BinaryScriptProblem(const std::string& what, const std::string& text) {
+    if (text.find('\0') == std::string::npos) return "";
+    return what + " is a binary file (it holds a NUL byte), not a script";
 }
 
 bool IsBlankScript(const std::string& text) {

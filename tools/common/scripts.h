@@ -29,6 +29,10 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string* reaso
 std::string AddScriptFile(const std::string& path, std::vector<ScriptSource>& sources);
 void AddScriptText(const std::string& text, std::vector<ScriptSource>& sources);
 
+// what + " is a binary file ..." when text holds a NUL byte, else "": the
+// chart reads a script up to its first NUL byte and would draw it cut short.
+std::string BinaryScriptProblem(const std::string& what, const std::string& text);
+
 // Whether a script says nothing: white space, ';' and '#' comments alone. The
 // chart would take it as a script of no name at all, which fails as one
 // with three free variables.

@@ -1,7 +1,8 @@
 // The files one run of a tool writes, replaced all together or not at all:
 // each is written to a new file beside its target, and only when every one
 // of them was written are they renamed over their targets. A run that fails
-// leaves no new file behind and every file that was there as it was.
+// leaves no new file behind and every file that was there as it was; so
+// does one interrupted or killed by SIGINT, SIGTERM or SIGHUP.
 #pragma once
 
 #include <string>

@@ -43,7 +43,7 @@ const char* const kUsage =
     "of a chart control and writes the picture as a 24-bit BMP file, or as a PNG\n"
     "file when the output's name ends in .png. Lines may\n"
     "end with LF or CR LF. With no script a built-in surface is drawn (in the\n"
-    "classic look in the isometric view).\n"
+    "isometric view, in the look --style gives).\n"
     "\n"
     "  -o FILE               the picture to write, .bmp or .png (this or\n"
     "                        --turntable is required)\n"
@@ -184,8 +184,9 @@ int Parse(int argc, char** argv, Options& options) {
                 if (options.view != "default" && options.view != "isometric")
                     return Fail("--view takes default or isometric");
             } else if (arg == "--turn") {
-                if (!ParsePair(v, ',', options.turnX, options.turnY) || std::abs(options.turnX) > 30000 ||
-                    std::abs(options.turnY) > 30000)
+                // Compared both ways: the absolute value of the least int is no int.
+                if (!ParsePair(v, ',', options.turnX, options.turnY) || options.turnX < -30000 ||
+                    options.turnX > 30000 || options.turnY < -30000 || options.turnY > 30000)
                     return Fail("--turn takes DX,DY");
                 options.turn = true;
             } else if (arg == "--zoom") {

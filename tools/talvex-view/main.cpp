@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         if (!problem.empty()) {
             // A script that does not compile is reported as talvex-plot does.
             std::fprintf(stderr, "%s\n", problem.c_str());
-            status = 1;
+            status = viewer.UnreadableInput() ? 2 : 1;
         } else if (viewer.Chart() != 0) {
             // A style the library refuses is a wrong command line, as in talvex-plot.
             if (const std::string refused = ApplyStyleOptions(viewer.Chart(), look); !refused.empty())

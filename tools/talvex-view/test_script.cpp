@@ -53,8 +53,8 @@ void PushMotion(Viewer& viewer, Uint32 state, int x, int y, int dx, int dy) {
 std::string Unescaped(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out += '\n';
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == '0')) {
+            out += text[i + 1] == 'n' ? '\n' : '\0';
             ++i;
         } else {
             out += text[i];

@@ -75,7 +75,10 @@ std::string Viewer::Start(const std::vector<ScriptSource>& scripts, int width, i
         const std::string problem = slot.source.data.empty()
                                         ? SetChartScript(chart_, i, slot.source.text)
                                         : SetChartData(chart_, static_cast<int32_t>(i), slot.source, unreadable);
-        if (!problem.empty()) return slot.source.data.empty() ? problem : "talvex-view: " + problem;
+        if (!problem.empty()) {
+            unreadableInput_ = unreadable;
+            return slot.source.data.empty() ? problem : "talvex-view: " + problem;
+        }
         slot.goodText = slot.source.text;
         if (slot.source.file) Stamps(slot.source, slot.stamps);
         slots_.push_back(slot);
@@ -229,6 +232,13 @@ void Viewer::ReloadChangedFiles() {
         }
         std::string text;
         if (!ReadTextFile(slot.source.name, text)) continue;
+        // Saved with a NUL byte: refused as at the start, the slot keeping
+        // its last good script (the chart would draw it cut short).
+        if (std::string binary = BinaryScriptProblem("script " + std::to_string(i + 1), text); !binary.empty()) {
+            slot.problem = binary;
+            UpdateTitle();
+            continue;
+        }
         if (IsBlankScript(text)) {
             // Saved empty (an editor's first write, or the text cut away):
             // the slot keeps its last good script.

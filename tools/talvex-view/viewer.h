@@ -25,6 +25,9 @@ public:
     // Opens the window and the chart and compiles the scripts; "" or what
     // went wrong (a script's report: "script N, line L: ...").
     std::string Start(const std::vector<ScriptSource>& scripts, int width, int height);
+    // Whether what Start refused was a data file that could not be read as
+    // a table (a wrong command line, status 2, as talvex-plot says it).
+    bool UnreadableInput() const { return unreadableInput_; }
 
     void HandleEvent(const SDL_Event& event);
     // Compiles changed script files, lets the chart paint and shows a new frame.
@@ -95,4 +98,5 @@ private:
     int pictureWidth_ = 0, pictureHeight_ = 0;
     bool quit_ = false;
     DrawStats stats_;
+    bool unreadableInput_ = false;
 };
