@@ -128,15 +128,18 @@ std::string StagedFiles::Stage(const std::string& target, std::string& reason) {
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::string file = folder + "." + base.substr(0, 200) + "." + std::to_string(getpid()) + "." +
                              std::to_string(staged_.size()) + ".tmp";
+    // Remembered before it is made: a signal the moment after finds it
+    // in the list (and one the moment before unlinks no file).
+    Remember(file);
     // The mode a new file gets (the umask applies), or that of the file it replaces.
     const int out = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0) {
         reason = std::strerror(errno);
+        Forget(file);
         return "";
     }
     if (exists) (void)fchmod(out, status.st_mode & 07777);
     close(out);
-    Remember(file);
     staged_.push_back({target, path, file});
     return file;
 }
